@@ -1,0 +1,59 @@
+// File services over Linux descriptors: a host file handle is the Linux
+// descriptor number.  DosQueryHType, DosWrite and DosRead for now; the rest
+// of the file family joins this file.
+#include "host_internal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+
+/* DosQueryHType */
+APIRET DosQueryHType(HFILE h, uint32_t *type, uint32_t *attr) {
+    struct stat st;
+    if (fstat(int(h), &st) != 0) return zh::from_errno(errno);
+    uint32_t t = HANDTYPE_FILE, a = 0;
+    if (S_ISCHR(st.st_mode)) {
+        t = HANDTYPE_DEVICE;
+        if (isatty(int(h))) a = 0x0003;  // console input and output device
+    } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        t = HANDTYPE_PIPE;
+    }
+    if (type) *type = t;
+    if (attr) *attr = a;
+    return NO_ERROR;
+}
+
+/* DosWrite */
+APIRET DosWrite(HFILE h, const void *buf, uint32_t cb, uint32_t *written) {
+    uint32_t done = 0;
+    const char *p = static_cast<const char *>(buf);
+    APIRET rc = NO_ERROR;
+    while (done < cb) {
+        ssize_t n = write(int(h), p + done, cb - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            rc = zh::from_errno(errno);
+            break;
+        }
+        if (n == 0) { rc = ERROR_DISK_FULL; break; }
+        done += uint32_t(n);
+    }
+    if (written) *written = done;
+    return rc;
+}
+
+/* DosRead */
+APIRET DosRead(HFILE h, void *buf, uint32_t cb, uint32_t *read_count) {
+    ssize_t n;
+    do n = read(int(h), buf, cb);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (read_count) *read_count = 0;
+        return zh::from_errno(errno);
+    }
+    if (read_count) *read_count = uint32_t(n);
+    return NO_ERROR;
+}
+
+}  // extern "C"

@@ -1,0 +1,205 @@
+/* zephost.h - the host services as the runtime library sees them.
+ *
+ * This header is shared by both compilation domains: libzephost.so (built
+ * against glibc) and libzepcrt.so (built against the library's own headers).
+ * It therefore uses only fixed-width integer types and plain structs.
+ *
+ * Every operation returns a 32-bit host return code, 0 on success.  The codes
+ * are listed below; docs/architecture.md explains where each comes from.
+ */
+#ifndef ZEPHOST_H
+#define ZEPHOST_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(ZEPHOST_BUILDING)
+#define ZH_API __attribute__((visibility("default")))
+#else
+#define ZH_API
+#endif
+
+typedef uint32_t APIRET;
+typedef uint32_t HEV;    /* event semaphore handle */
+typedef uint32_t HFILE;  /* file handle */
+typedef uint32_t HMODULE;
+
+/* ---- return codes ---------------------------------------------------- */
+enum {
+    NO_ERROR = 0,
+    ERROR_INVALID_FUNCTION = 1,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_TOO_MANY_OPEN_FILES = 4,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NOT_ENOUGH_MEMORY = 8,
+    ERROR_INVALID_ADDRESS = 9,   /* chosen: address not owned by the host memory service */
+    ERROR_NOT_READY = 21,
+    ERROR_SHARING_VIOLATION = 32,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_INTERRUPT = 95,
+    ERROR_OPEN_FAILED = 110,
+    ERROR_BUFFER_OVERFLOW = 111,
+    ERROR_DISK_FULL = 112,
+    ERROR_INVALID_NAME = 123,
+    ERROR_NEGATIVE_SEEK = 131,
+    ERROR_SEEK_ON_DEVICE = 132,
+    ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_MR_MSG_TOO_LONG = 316,
+    ERROR_MR_MID_NOT_FOUND = 317,
+    ERROR_MR_UN_ACC_MSGF = 318,
+    ERROR_MR_INV_MSGF_FORMAT = 319,
+    ERROR_MR_INV_IVCOUNT = 320,
+    ERROR_TIMEOUT = 640,          /* chosen: a semaphore wait timed out */
+    ERROR_ALREADY_RESET = 300,    /* chosen: DosResetEventSem on a reset event */
+    ERROR_ALREADY_POSTED = 299,   /* chosen: DosPostEventSem on a posted event */
+    ERROR_INVALID_HANDLE_SEM = 6, /* bad semaphore handles report 6 as well */
+    ERROR_TOO_MANY_SEMAPHORES = 100,
+    ERROR_NOT_OWNER = 288
+};
+
+/* ---- memory ----------------------------------------------------------- */
+enum {
+    PAG_READ = 0x0001,
+    PAG_WRITE = 0x0002,
+    PAG_EXECUTE = 0x0004,
+    PAG_GUARD = 0x0008,
+    PAG_COMMIT = 0x0010,
+    PAG_DECOMMIT = 0x0020,
+    OBJ_TILE = 0x0040,
+    PAG_DEFAULT = 0x0400
+};
+enum { ZH_PAGE_SIZE = 4096 };
+
+/* Reserve (and with PAG_COMMIT commit) cb bytes.  OBJ_TILE places the object
+ * below 512 MiB so that flat/16:16 conversion holds for every byte of it. */
+ZH_API APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags);
+ZH_API APIRET DosFreeMem(void *pb);
+/* Commit (PAG_COMMIT | access), decommit (PAG_DECOMMIT) or change the access
+ * of whole pages inside an object obtained from DosAllocMem. */
+ZH_API APIRET DosSetMem(void *pb, uint32_t cb, uint32_t flags);
+ZH_API APIRET DosFlatToSel(uint32_t flat, uint32_t *sel16);
+ZH_API APIRET DosSelToFlat(uint32_t sel16, uint32_t *flat);
+
+/* ---- threads, information blocks -------------------------------------- */
+typedef struct HostThreadInfo2 {   /* the system half of a thread block */
+    uint32_t tid;                  /* host thread identifier, 1 = main thread */
+    uint32_t priority;
+    uint32_t version;
+    uint16_t must_complete_count;
+    uint16_t must_complete_force;
+} HostThreadInfo2;
+
+typedef struct HostThreadInfo {    /* thread information block */
+    void *exception_chain;         /* head of the handler registration chain */
+    void *stack_base;
+    void *stack_limit;
+    HostThreadInfo2 *sys;
+    uint32_t version;
+    uint32_t ordinal;
+} HostThreadInfo;
+
+typedef struct HostProcessInfo {   /* process information block */
+    uint32_t pid;
+    uint32_t parent_pid;
+    uint32_t module;
+    char *command;                 /* program name NUL, arguments NUL NUL */
+    char *environment;             /* "NAME=value" NUL ... NUL NUL */
+    uint32_t status;
+    uint32_t type;
+} HostProcessInfo;
+
+ZH_API APIRET DosGetInfoBlocks(HostThreadInfo **ptib, HostProcessInfo **ppib);
+/* Pointer to the calling thread's identifier word (creates the thread block
+ * of a thread that the host did not start). */
+ZH_API uint32_t *ZhThreadIdWord(void);
+
+typedef void (*ZhThreadFn)(uint32_t arg);
+enum { CREATE_READY = 0, CREATE_SUSPENDED = 1, STACK_SPARSE = 0, STACK_COMMITTED = 2 };
+ZH_API APIRET DosCreateThread(uint32_t *ptid, ZhThreadFn fn, uint32_t arg,
+                              uint32_t flags, uint32_t stack_size);
+enum { EXIT_THREAD = 0, EXIT_PROCESS = 1 };
+ZH_API void DosExit(uint32_t action, uint32_t result) __attribute__((noreturn));
+ZH_API APIRET DosSleep(uint32_t ms);
+ZH_API APIRET DosEnterCritSec(void);
+ZH_API APIRET DosExitCritSec(void);
+ZH_API APIRET DosEnterMustComplete(uint32_t *nesting);
+ZH_API APIRET DosExitMustComplete(uint32_t *nesting);
+/* Wait until thread tid has ended (used by tests and thread clean-up). */
+ZH_API APIRET ZhWaitThread(uint32_t tid);
+
+/* ---- event semaphores ------------------------------------------------- */
+enum { DC_SEM_SHARED = 1 };
+enum { SEM_INDEFINITE_WAIT = 0xFFFFFFFFu, SEM_IMMEDIATE_RETURN = 0 };
+ZH_API APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t posted);
+ZH_API APIRET DosOpenEventSem(const char *name, HEV *phev);
+ZH_API APIRET DosCloseEventSem(HEV hev);
+ZH_API APIRET DosPostEventSem(HEV hev);
+ZH_API APIRET DosResetEventSem(HEV hev, uint32_t *post_count);
+ZH_API APIRET DosWaitEventSem(HEV hev, uint32_t timeout_ms);
+
+/* ---- system values, date and time, national language ------------------- */
+enum {
+    QSV_MAX_PATH_LENGTH = 1,
+    QSV_MAX_TEXT_SESSIONS = 2,
+    QSV_VERSION_MAJOR = 11,
+    QSV_VERSION_MINOR = 12,
+    QSV_VERSION_REVISION = 13,
+    QSV_MS_COUNT = 14,
+    QSV_TIME_LOW = 15,
+    QSV_TIME_HIGH = 16,
+    QSV_TOTPHYSMEM = 17,
+    QSV_MAX = 26
+};
+ZH_API APIRET DosQuerySysInfo(uint32_t first, uint32_t last, void *buf, uint32_t cb);
+
+typedef struct HostDateTime {
+    uint8_t hours, minutes, seconds, hundredths;
+    uint8_t day, month;
+    uint16_t year;
+    int16_t timezone;              /* minutes west of UTC, -1 when unknown */
+    uint8_t weekday;               /* 0 = Sunday */
+} HostDateTime;
+ZH_API APIRET DosGetDateTime(HostDateTime *dt);
+
+typedef struct HostCountryCode {
+    uint32_t country;
+    uint32_t codepage;
+} HostCountryCode;
+ZH_API APIRET DosQueryCp(uint32_t cb, uint32_t *code_pages, uint32_t *cb_out);
+/* Fills buf with the lead-byte ranges (first, last pairs) ended by a 0,0
+ * pair.  Code page 0 means the current one (setting ZEPHOST_CODEPAGE,
+ * default 850). */
+ZH_API APIRET DosQueryDBCSEnv(uint32_t cb, const HostCountryCode *cc, char *buf);
+
+/* ---- files (standard handles for now) ----------------------------------- */
+enum { HANDTYPE_FILE = 0, HANDTYPE_DEVICE = 1, HANDTYPE_PIPE = 2 };
+ZH_API APIRET DosQueryHType(HFILE h, uint32_t *type, uint32_t *attr);
+ZH_API APIRET DosWrite(HFILE h, const void *buf, uint32_t cb, uint32_t *written);
+ZH_API APIRET DosRead(HFILE h, void *buf, uint32_t cb, uint32_t *read);
+
+/* ---- messages --------------------------------------------------------- */
+/* Fetch message msg_number from msg_file, fill %1..%9 from the inserts, copy
+ * at most cb_buf bytes to buf and store the length in *cb_msg. */
+ZH_API APIRET DosGetMessage(const char *const *inserts, uint32_t count, char *buf,
+                            uint32_t cb_buf, uint32_t msg_number,
+                            const char *msg_file, uint32_t *cb_msg);
+
+/* ---- paths ------------------------------------------------------------ */
+/* Map a host name (drive letter, "\" or "/") to a Linux path; see
+ * docs/architecture.md.  Returns 0, ERROR_INVALID_NAME or
+ * ERROR_FILENAME_EXCED_RANGE. */
+ZH_API APIRET ZhMapPath(const char *host_name, char *linux_path, uint32_t cb);
+
+/* ---- process start-up support ----------------------------------------- */
+/* Hand over the dynamic loader's finaliser so that process exit runs it. */
+ZH_API void ZhSetLoaderFini(void (*fini)(void));
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,167 @@
+// Event semaphores: DosCreateEventSem, DosOpenEventSem, DosCloseEventSem,
+// DosPostEventSem, DosResetEventSem, DosWaitEventSem.
+//
+// A handle is (generation << 16) | slot, so a handle that was closed and
+// whose slot was reused is still refused.  A post wakes every waiter and
+// leaves the event posted until it is reset.
+#include "host_internal.h"
+
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+namespace {
+
+struct EventSem {
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+    uint32_t post_count;   // posts since the last reset; 0 = reset
+    uint32_t opens;        // create + opens - closes
+    uint16_t generation;
+    bool in_use;
+    bool shared;
+};
+
+constexpr uint32_t kMaxSems = 65535;
+pthread_mutex_t g_table_lock = PTHREAD_MUTEX_INITIALIZER;
+EventSem **g_table;  // slot 0 unused
+uint32_t g_size;
+uint32_t g_free_hint = 1;
+
+EventSem *lookup(HEV h) {
+    uint32_t slot = h & 0xFFFF;
+    pthread_mutex_lock(&g_table_lock);
+    EventSem *s = (slot && slot < g_size) ? g_table[slot] : nullptr;
+    if (s && (!s->in_use || s->generation != (h >> 16))) s = nullptr;
+    pthread_mutex_unlock(&g_table_lock);
+    return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+/* DosCreateEventSem */
+APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t posted) {
+    if (!phev) return ERROR_INVALID_PARAMETER;
+    if (name && *name) return ERROR_INVALID_NAME;  // named semaphores are not offered
+    if (attr & ~uint32_t(DC_SEM_SHARED)) return ERROR_INVALID_PARAMETER;
+    pthread_mutex_lock(&g_table_lock);
+    uint32_t slot = 0;
+    for (uint32_t i = g_free_hint; i < g_size; ++i)
+        if (!g_table[i] || !g_table[i]->in_use) { slot = i; break; }
+    if (!slot) {
+        if (g_size >= kMaxSems) {
+            pthread_mutex_unlock(&g_table_lock);
+            return ERROR_TOO_MANY_SEMAPHORES;
+        }
+        uint32_t size = g_size ? g_size * 2 : 256;
+        if (size > kMaxSems) size = kMaxSems;
+        auto *t = static_cast<EventSem **>(realloc(g_table, size * sizeof(EventSem *)));
+        if (!t) { pthread_mutex_unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
+        memset(t + g_size, 0, (size - g_size) * sizeof(EventSem *));
+        slot = g_size ? g_size : 1;
+        g_table = t;
+        g_size = size;
+    }
+    EventSem *s = g_table[slot];
+    if (!s) {
+        s = static_cast<EventSem *>(calloc(1, sizeof(EventSem)));
+        if (!s) { pthread_mutex_unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
+        pthread_mutex_init(&s->mutex, nullptr);
+        pthread_condattr_t ca;
+        pthread_condattr_init(&ca);
+        pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+        pthread_cond_init(&s->cond, &ca);
+        pthread_condattr_destroy(&ca);
+        g_table[slot] = s;
+    }
+    s->generation = uint16_t(s->generation + 1) ? uint16_t(s->generation + 1) : 1;
+    s->post_count = posted ? 1 : 0;
+    s->opens = 1;
+    s->shared = attr & DC_SEM_SHARED;
+    s->in_use = true;
+    g_free_hint = slot + 1;
+    *phev = (uint32_t(s->generation) << 16) | slot;
+    pthread_mutex_unlock(&g_table_lock);
+    return NO_ERROR;
+}
+
+/* DosOpenEventSem: only by handle, for events created shared. */
+APIRET DosOpenEventSem(const char *name, HEV *phev) {
+    if (!phev) return ERROR_INVALID_PARAMETER;
+    if (name && *name) return ERROR_FILE_NOT_FOUND;
+    EventSem *s = lookup(*phev);
+    if (!s) return ERROR_INVALID_HANDLE;
+    pthread_mutex_lock(&s->mutex);
+    ++s->opens;
+    pthread_mutex_unlock(&s->mutex);
+    return NO_ERROR;
+}
+
+/* DosCloseEventSem */
+APIRET DosCloseEventSem(HEV h) {
+    EventSem *s = lookup(h);
+    if (!s) return ERROR_INVALID_HANDLE;
+    pthread_mutex_lock(&g_table_lock);
+    if (--s->opens == 0) {
+        s->in_use = false;
+        uint32_t slot = h & 0xFFFF;
+        if (slot < g_free_hint) g_free_hint = slot;
+    }
+    pthread_mutex_unlock(&g_table_lock);
+    return NO_ERROR;
+}
+
+/* DosPostEventSem */
+APIRET DosPostEventSem(HEV h) {
+    EventSem *s = lookup(h);
+    if (!s) return ERROR_INVALID_HANDLE;
+    pthread_mutex_lock(&s->mutex);
+    APIRET rc = s->post_count ? ERROR_ALREADY_POSTED : NO_ERROR;
+    ++s->post_count;
+    pthread_cond_broadcast(&s->cond);
+    pthread_mutex_unlock(&s->mutex);
+    return rc;
+}
+
+/* DosResetEventSem */
+APIRET DosResetEventSem(HEV h, uint32_t *post_count) {
+    EventSem *s = lookup(h);
+    if (!s) return ERROR_INVALID_HANDLE;
+    pthread_mutex_lock(&s->mutex);
+    uint32_t n = s->post_count;
+    s->post_count = 0;
+    pthread_mutex_unlock(&s->mutex);
+    if (post_count) *post_count = n;
+    return n ? NO_ERROR : ERROR_ALREADY_RESET;
+}
+
+/* DosWaitEventSem */
+APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
+    EventSem *s = lookup(h);
+    if (!s) return ERROR_INVALID_HANDLE;
+    struct timespec deadline;
+    if (timeout_ms != SEM_INDEFINITE_WAIT) {
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += timeout_ms / 1000;
+        deadline.tv_nsec += long(timeout_ms % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) { deadline.tv_sec++; deadline.tv_nsec -= 1000000000L; }
+    }
+    APIRET rc = NO_ERROR;
+    pthread_mutex_lock(&s->mutex);
+    while (s->post_count == 0) {
+        if (timeout_ms == SEM_INDEFINITE_WAIT) {
+            pthread_cond_wait(&s->cond, &s->mutex);
+        } else if (timeout_ms == 0 ||
+                   pthread_cond_timedwait(&s->cond, &s->mutex, &deadline) == ETIMEDOUT) {
+            if (s->post_count == 0) rc = ERROR_TIMEOUT;
+            break;
+        }
+    }
+    pthread_mutex_unlock(&s->mutex);
+    return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,45 @@
+// The library lock: creation, opening, closing, _RequestSem, _ReleaseSem.
+//
+// The count is changed only by locked 16-bit increments and decrements, so
+// an uncontended request or release never calls the host.
+#include "runtime/crt.h"
+
+uint32_t _CreateSem(LibSem *lock, bool shared) {
+    lock->count = -1;
+    lock->claim = 0;
+    return DosCreateEventSem(nullptr, &lock->event, shared ? DC_SEM_SHARED : 0, 0);
+}
+
+uint32_t _OpenSem(LibSem *lock) { return DosOpenEventSem(nullptr, &lock->event); }
+
+uint32_t _CloseSem(LibSem *lock) { return DosCloseEventSem(lock->event); }
+
+/* _RequestSem */
+extern "C" uint32_t _RequestSem(LibSem *lock, uint32_t timeout) {
+    if (__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0) return 0;
+    for (;;) {
+        uint32_t rc = DosWaitEventSem(lock->event, timeout);
+        if (rc == 0) {
+            if (__atomic_exchange_n(&lock->claim, uint16_t(1), __ATOMIC_ACQUIRE) == 0) {
+                uint32_t posts;
+                rc = DosResetEventSem(lock->event, &posts);
+                // Already reset: the releaser cleared the claim after another
+                // waiter had won this post.  That waiter holds the lock; wait
+                // for the next post instead of failing.
+                if (rc != ERROR_ALREADY_RESET) return rc;
+            }
+            DosSleep(1);
+        } else if (rc != ERROR_INTERRUPT) {
+            return rc;
+        }
+    }
+}
+
+/* _ReleaseSem */
+extern "C" uint32_t _ReleaseSem(LibSem *lock) {
+    if (__atomic_sub_fetch(&lock->count, 1, __ATOMIC_RELEASE) < 0) return 0;
+    uint32_t rc = DosPostEventSem(lock->event);
+    __atomic_store_n(&lock->claim, uint16_t(0), __ATOMIC_RELEASE);
+    DosSleep(0);
+    return rc;
+}
