@@ -1,15 +1,259 @@
-// heap.h - the allocator's internal interface (records and entry points
-// used by the rest of the library).
+// heap.h - the allocator's internal interface: the heap record, segments,
+// block headers, the free tree and the core operations that every heap of
+// the library (default heap, user heaps, debugging and tiled heaps) runs on.
+//
+// The core operations (heap_allocate, heap_release, heap_reallocate,
+// heap_add_segment, heap_minimize, pool_flush) expect the heap's lock to
+// be held by their caller; the exported entry points take it.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <umalloc.h>
 #include "runtime/crt.h"
 
-struct UserHeap;
+// Everything below is internal to the library: calls bind directly.
+#pragma GCC visibility push(hidden)
 
-extern "C" {
-extern UserHeap *_reg_heap;
-void *_umalloc(UserHeap *heap, size_t size);
-void *_ucalloc(UserHeap *heap, size_t count, size_t size);
-int _uheapmin(UserHeap *heap);
+// ---- records --------------------------------------------------------------
+struct FreeBlock;
+
+// A (size, pointer) pair; size 0 means empty.  The size of a free block is
+// kept only in the link that points at it.
+struct HeapLink {
+    uint32_t size;
+    FreeBlock *ptr;
+};
+static_assert(sizeof(HeapLink) == 8);
+
+// A free block in the tree: left subtree (child[kLeft]) at lower
+// addresses, right subtree at higher ones, neither child larger than the
+// node.  When the block is larger than 16 bytes its byte 16 is the content
+// mark.
+enum : int { kLeft = 0, kRight = 1 };
+struct FreeBlock {
+    HeapLink child[2];
+};
+static_assert(sizeof(FreeBlock) == 16);
+
+constexpr uint8_t kMarkClean = 'C';   // bytes from 17 on are zero
+constexpr uint8_t kMarkDirty = 'D';
+
+struct HeapSegment {
+    uint16_t tag;           // kSegmentTag
+    uint8_t size_slack;     // given length minus segment length
+    uint8_t start_slack;    // segment start minus given address
+    uint32_t usable;        // segment length minus the header
+    HeapSegment *next;      // next older segment of the heap
+    uint32_t trailer;       // kSegmentTrailer
+};
+static_assert(sizeof(HeapSegment) == 16);
+
+// Every block a caller allocates: 16 bytes before the caller's pointer.
+struct TrackedHeader {
+    TrackedHeader *prev;    // newer block in the allocated list, null for the newest
+    TrackedHeader *next;    // older block
+    uint32_t size;          // requested size
+    UserHeap *heap;
+};
+static_assert(sizeof(TrackedHeader) == 16);
+
+// Blocks the heap allocates or frees on its own account: 8 bytes.
+struct InternalHeader {
+    uint32_t size;
+    UserHeap *heap;
+};
+static_assert(sizeof(InternalHeader) == 8);
+
+using HeapGetMoreFn = _heap_getmore_fn;
+using HeapReleaseFn = _heap_release_fn;
+
+// One 16-byte entry per pooled size class; word 0 heads its list of cells.
+struct PoolClass {
+    void *first;
+    uint32_t reserved[3];
+};
+static_assert(sizeof(PoolClass) == 16);
+
+struct HeapPool {
+    uint32_t min_cell;      // block totals served by the pool
+    uint32_t max_cell;
+    uint32_t min_request;   // the requested sizes the pool was set up with
+    uint32_t max_request;
+    PoolClass *classes;
+    uint32_t free_bytes;
+    uint32_t allocs;
+    uint32_t frees;
+    uint32_t threshold;
+    uint32_t flags;         // bit 0: keep cells when memory is given back
+};
+static_assert(sizeof(HeapPool) == 40);
+
+struct UserHeap {
+    uint32_t signature;
+    uint32_t total_size;        // usable bytes of all segments
+    uint32_t in_use;            // bytes of blocks outside the free tree
+    char *lowest;               // lowest pointer a caller can hold
+    char *highest;              // highest segment end
+    uint32_t smallest_segment;
+    HeapLink root;
+    HeapLink work;              // scratch links of the tree operations
+    HeapLink *work_parent;
+    HeapLink *work_grandparent;
+    LibSem lock;
+    HeapLink split_low;
+    HeapLink split_high;
+    HeapSegment *segments;      // newest first
+    HeapSegment *initial_segment;
+    void *debug_records;
+    void *file_names;
+    HeapGetMoreFn get_more;
+    HeapReleaseFn release;
+    uint8_t shared;
+    uint8_t tiled;
+    uint8_t internal_op;        // blocks use the internal header and are not counted
+    uint8_t adding_segment;     // space entering the tree bypasses the pool
+    TrackedHeader *allocated;   // newest allocated block
+    const char *check_file;
+    uint32_t check_line;
+    uint8_t lock_in_free;
+    uint8_t pad[3];
+    HeapPool pool;
+    uint32_t alloc_count;
+    uint32_t free_count;
+    uint32_t signature2;
+    uint8_t reserved[88];
+};
+static_assert(sizeof(UserHeap) == 256);
+static_assert(offsetof(UserHeap, root) == 24);
+static_assert(offsetof(UserHeap, lock) == 48);
+static_assert(offsetof(UserHeap, segments) == 72);
+static_assert(offsetof(UserHeap, get_more) == 88);
+static_assert(offsetof(UserHeap, shared) == 96);
+static_assert(offsetof(UserHeap, allocated) == 100);
+static_assert(offsetof(UserHeap, lock_in_free) == 112);
+static_assert(offsetof(UserHeap, pool) == 116);
+static_assert(offsetof(UserHeap, alloc_count) == 156);
+static_assert(offsetof(UserHeap, signature2) == 164);
+
+constexpr uint32_t kHeapAlive = 0xBEEFAAAAu;
+constexpr uint32_t kHeapDead = 0xDEADBEEFu;
+constexpr uint16_t kSegmentTag = 0xBEEF;
+constexpr uint32_t kSegmentTrailer = 0xBEEFBBBBu;
+constexpr uint32_t kDebugBlockWord = 0xFFFFFFFFu;   // heap word of a debugging block
+constexpr uint32_t kTiledBig = 65536;               // tiled blocks above this own a segment
+constexpr uint32_t kSentinelSize = 0xFFFFFFF0u;     // bound above the root
+// Written behind the requested part of a tiled block that was given a whole
+// new segment: {kWholeSegment, block}, so that its release gives the
+// segment back.
+constexpr uint32_t kWholeSegment = 0xBEEFCCCCu;
+
+// ---- small helpers ----------------------------------------------------------
+inline bool heap_alive(const UserHeap *h) {
+    return h && (reinterpret_cast<uintptr_t>(h) & 15) == 0 && h->signature == kHeapAlive;
 }
+
+// The heap named by the header of a caller's pointer (not yet validated).
+inline UserHeap *block_heap(const void *ptr) {
+    const uint32_t *w = static_cast<const uint32_t *>(ptr);
+    uint32_t word = w[-1];
+    if (word == kDebugBlockWord) word = w[-3];
+    return reinterpret_cast<UserHeap *>(word);
+}
+
+inline bool is_debug_block(const void *ptr) { return static_cast<const uint32_t *>(ptr)[-1] == kDebugBlockWord; }
+
+// Block total for a request of n bytes behind a header of hdr bytes; false
+// for 0 bytes or when the rounding wraps.
+inline bool block_total(size_t n, uint32_t hdr, uint32_t *total) {
+    if (n == 0 || n > 0xFFFFFFFFu - hdr - 15) return false;
+    *total = (uint32_t(n) + hdr + 15) & ~15u;
+    return true;
+}
+
+inline uint8_t *block_mark(void *block) { return static_cast<uint8_t *>(block) + 16; }
+
+// Word-wise fill and copy (words, then the remaining 0 to 3 bytes).
+inline void heap_zero(void *dst, size_t n) {
+    uint32_t words = n >> 2;
+    void *d = dst;
+    __asm__ volatile("rep stosl" : "+D"(d), "+c"(words) : "a"(0) : "memory");
+    auto *b = static_cast<uint8_t *>(d);
+    for (n &= 3; n; --n) *b++ = 0;
+}
+
+inline void heap_copy(void *dst, const void *src, size_t n) {
+    uint32_t words = n >> 2;
+    void *d = dst;
+    const void *s = src;
+    __asm__ volatile("rep movsl" : "+D"(d), "+S"(s), "+c"(words) : : "memory");
+    auto *db = static_cast<uint8_t *>(d);
+    auto *sb = static_cast<const uint8_t *>(s);
+    for (n &= 3; n; --n) *db++ = *sb++;
+}
+
+// ---- locking (heap/lock.cpp) ----------------------------------------------------
+// Takes the heap's lock; a failure sets errno 60 and the host code.
+bool heap_lock(UserHeap *h);
+// Releases it; a failure is an internal error naming the operation.
+void heap_unlock(UserHeap *h, const char *operation, int line);
+// errno 60 with the host's code.
+void heap_host_error(uint32_t rc);
+
+// ---- free tree (heap/tree.cpp) ------------------------------------------------
+// Joins two subtrees (every node of a below every node of b) into *dst,
+// the larger root on top, ties to the left.
+void tree_join(HeapLink *dst, HeapLink a, HeapLink b);
+// The link of the lowest-addressed free block of at least size bytes;
+// the root's size must be at least size.
+HeapLink *tree_first_fit(UserHeap *h, uint32_t size);
+// Takes size bytes from the front of the node at link (all of it when
+// whole is set or it fits exactly) and returns the block.
+char *tree_take(HeapLink *link, uint32_t size, bool whole);
+// Inserts the free block [block, block + size), merging free neighbours;
+// false (tree unchanged) when it overlaps free space.
+bool tree_insert(UserHeap *h, char *block, uint32_t size);
+// The link of the free block that starts at block and is exactly size
+// bytes long, or null.
+HeapLink *tree_find_exact(UserHeap *h, char *block, uint32_t size);
+// Removes the node at link from the tree.
+void tree_remove(HeapLink *link);
+
+// ---- core operations ----------------------------------------------------------
+void *heap_allocate(UserHeap *h, size_t size);                 // heap/allocate.cpp
+void heap_release(void *ptr);                                  // heap/release.cpp
+void *heap_reallocate(UserHeap *h, void *ptr, size_t size);    // heap/reallocate.cpp
+UserHeap *heap_add_segment(UserHeap *h, void *addr, size_t length, int clean);  // heap/segments.cpp
+int heap_minimize(UserHeap *h);                                // heap/segments.cpp
+int pool_flush(UserHeap *h, size_t size);                      // heap/pool.cpp
+
+// True when ptr is the caller's pointer of a live tracked block of h:
+// aligned, inside the heap, and linked in its allocated list.
+bool tracked_block_valid(UserHeap *h, const void *ptr);
+
+// Zeroes n bytes of a fresh block from heap_allocate, trusting its content
+// mark (heap/allocate.cpp).  internal_header: the block has the 8-byte header.
+void heap_clear_block(void *ptr, size_t n, bool internal_header);
+
+// Segment bookkeeping shared by the release paths (heap/segments.cpp):
+// unlink the segment at *link, take it off the total size and hand it to
+// the release function; then recompute the heap's address range.
+inline char *segment_area(HeapSegment *s) { return reinterpret_cast<char *>(s) + sizeof(HeapSegment); }
+void segment_give_back(UserHeap *h, HeapSegment **link);
+void heap_recompute_bounds(UserHeap *h);
+
+// The locking entry points behind malloc/_umalloc and calloc/_ucalloc
+// (heap/user_heap.cpp).
+void *heap_locked_allocate(UserHeap *h, size_t size);
+void *heap_locked_calloc(UserHeap *h, size_t count, size_t size);
+int heap_locked_minimize(UserHeap *h);
+
+// The debugging allocator installs this when it starts: it checks the heap
+// and detaches and frees the debug record of a debugging block that is
+// being released.  Without a debugging allocator no genuine debugging
+// block exists, and such pointers are ignored.
+extern void (*heap_debug_detach)(UserHeap *h, void *ptr);
+
+// The library-wide heap-check lock (created with the default heap).
+extern LibSem _heap_check_lock;
+
+#pragma GCC visibility pop

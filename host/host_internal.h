@@ -23,4 +23,20 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
+// Exceptions (exceptions.cpp).  A thread block that becomes a thread's own
+// is attached (alternate signal stack, asynchronous signals routed to
+// thread 1) and detached when the thread ends.
+void exceptions_attach(HostThreadInfo *tib);
+void exceptions_detach();
+// Exit unwind of the calling thread's chain before it or the process ends.
+void exit_unwind();
+// Before the process ends: every other thread sees an asynchronous process
+// termination; waits (bounded) until each has dispatched it.
+void end_other_threads();
+// Blocking services: take a mark before waiting; after an EINTR,
+// interrupted_since(mark) says whether a handler took an asynchronous
+// exception on this thread meanwhile (the call then returns 95).
+uint32_t interrupt_mark();
+bool interrupted_since(uint32_t mark);
+
 }  // namespace zh

@@ -14,6 +14,9 @@ constexpr const char kMsgFile[] = "VRTA.MSG";
 constexpr uint32_t kMsgTextMax = 140;
 constexpr uint32_t kPrefixMax = 94;
 constexpr uint32_t kFirstFileMessage = 5000;
+// The result buffers hold a 94-character prefix, ": ", a 140-byte text,
+// the terminator and the line feed that _strerror appends.
+constexpr uint32_t kErrBufSize = kErrTextSize + 2;
 
 const char kNotFound[] = "Message not found in message file.";
 const char kNoFile[] = "Message file not found.";
@@ -34,7 +37,8 @@ uint32_t store(char *dst, const char *text) {
 
 // Fetch runtime message n into dst after an optional prefix; returns the
 // length of the text without the prefix.  The text is cut so that it, its
-// terminator and one appended line feed fit in capacity bytes.
+// terminator and one appended line feed fit in capacity bytes; with the
+// buffers used here that never cuts a text the host accepted.
 uint32_t _crt_fetch_message(int n, char *dst, uint32_t capacity, const char *prefix,
                             const char *const *inserts, uint32_t count) {
     char *text = dst;
@@ -73,6 +77,7 @@ extern "C" {
 
 /* _PrintErrMsg */
 uint32_t _PrintErrMsg(int number, const char *const *inserts, int count) {
+    CrtGuard guard;
     char buf[240];
     uint32_t n = _crt_fetch_message(number, buf, sizeof buf, nullptr, inserts, uint32_t(count));
     uint32_t written;
@@ -86,7 +91,7 @@ char *_GetErrMsg(int *number, const char *prefix) {
     CrtLocalData *d = _CrtGetLocalData();
     char **slot = number ? &d->errtext_buf : &d->errmsg_buf;
     if (!*slot) {
-        *slot = static_cast<char *>(malloc(kErrTextSize));
+        *slot = static_cast<char *>(malloc(kErrBufSize));
         if (!*slot) return nullptr;
     }
     int e = number ? *number : d->err;
@@ -97,15 +102,19 @@ char *_GetErrMsg(int *number, const char *prefix) {
         _ltoa(long(d->host_err), code, 10);  // "%d" of the host code
         count = 1;
     }
-    _crt_fetch_message(e, *slot, kErrTextSize, prefix, insert, count);
+    _crt_fetch_message(e, *slot, kErrBufSize, prefix, insert, count);
     return *slot;
 }
 
 /* strerror */
-char *strerror(int errnum) { return _GetErrMsg(&errnum, nullptr); }
+char *strerror(int errnum) {
+    CrtGuard guard;
+    return _GetErrMsg(&errnum, nullptr);
+}
 
 /* _strerror */
 char *_strerror(const char *prefix) {
+    CrtGuard guard;
     char *s = _GetErrMsg(nullptr, prefix);
     if (s) {
         size_t n = strlen(s);
@@ -117,6 +126,7 @@ char *_strerror(const char *prefix) {
 
 /* _set_crt_msg_handle */
 int _set_crt_msg_handle(int handle) {
+    CrtGuard guard;
     uint32_t type, attr;
     if (handle > 0 && DosQueryHType(uint32_t(handle), &type, &attr) == 0) _crt_msg_handle = uint32_t(handle);
     return int(_crt_msg_handle);

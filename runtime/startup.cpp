@@ -106,8 +106,11 @@ int _CRT_init(void) {
         print_startup_failure();
         return -1;
     }
-    // The C locale's character-class tables and the locale machinery start
-    // here once they exist.
+    int _ctype_startup(void), _locale_startup(void);
+    if (_ctype_startup() != 0 || _locale_startup() != 0) {
+        print_startup_failure();
+        return -1;
+    }
 
     HostCountryCode cc = {0, 0};
     if (DosQueryDBCSEnv(sizeof _crt_dbcs_buffer, &cc, reinterpret_cast<char *>(_crt_dbcs_buffer)) != 0)
@@ -165,7 +168,10 @@ void _CRT_term(void) {
     }
     // Release the standard streams' control blocks here once streams exist.
     _freeenv(&g);
-    // Free the character-class tables and the locales here once they exist.
+    void _ctype_shutdown(void);
+    int _locale_shutdown(void);
+    _ctype_shutdown();
+    _locale_shutdown();
     _uheapmin(_reg_heap);
     _heap_shutdown();
     LibSem *locks[] = {&g.tmpname_lock, &g.env_lock, &g.stream_list_lock, &g.memfile_dir_lock,
@@ -180,7 +186,7 @@ void _CRT_term(void) {
 // The module entry routine: flag 0 attaches, flag 1 detaches.
 static uint32_t module_entry(uint32_t module, uint32_t flag) {
     if (flag == 0) {
-        // _fpreset() joins here with floating-point control.
+        _fpreset();
         if (_CRT_init() == -1) return 0;
         // _exception_dllinit(_matherr) joins here with exception support.
         run_static_init();

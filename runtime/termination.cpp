@@ -41,7 +41,7 @@ _onexit_t _onexit(_onexit_t routine) {
 void exit(int status) {
     CrtGuard guard;
     if (!_crt_flag(RG_EXITING)) {
-        _crt_globals.flags |= RG_EXITING;
+        _crt_set_flag(RG_EXITING);
         ExitTable *t = _crt_globals.exit_table;
         // Let a registration in progress on another thread complete.
         if (_RequestSem(&t->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("exit", 1);

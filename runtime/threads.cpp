@@ -1,4 +1,5 @@
 // Threads: _beginthread, the thread start routine, _endthread.
+#include <float.h>
 #include <stdlib.h>
 #include "runtime/crt.h"
 #include "runtime/guard.h"
@@ -12,8 +13,9 @@ struct StartBlock {
 };
 
 void thread_start(uint32_t param) {
-    // _Exception becomes the outermost handler and _fpreset runs here once
-    // exception support and floating-point control exist.
+    // _Exception becomes the outermost handler here once exception support
+    // exists.
+    _fpreset();
     auto *block = reinterpret_cast<StartBlock *>(param);
     void (*start)(void *) = block->start;
     void *arg = block->arg;

@@ -5,12 +5,17 @@
 # "0 passed, 1 failed".
 prog=$1; want_exit=$2; err_re=$3; out_re=$4
 shift 4
-envs=""
-while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs="$envs $1"; shift; done
-[ "$1" = "--" ] && shift
+# Rewrite "VAR=value ... -- ARGS" as "VAR=value ... PROGRAM ARGS" for env, so
+# that values keep their blanks and tabs.
+seen=""
+for a; do
+  shift
+  if [ -z "$seen" ] && [ "$a" = "--" ]; then seen=1; set -- "$@" "$prog"; else set -- "$@" "$a"; fi
+done
+[ -n "$seen" ] || set -- "$@" "$prog"
 out=$(mktemp); err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-env $envs "$prog" "$@" >"$out" 2>"$err" </dev/null
+env "$@" >"$out" 2>"$err" </dev/null
 code=$?
 fail=""
 [ "$code" = "$want_exit" ] || fail="exit code $code, expected $want_exit"

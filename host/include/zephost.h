@@ -184,7 +184,11 @@ ZH_API APIRET DosRead(HFILE h, void *buf, uint32_t cb, uint32_t *read);
 
 /* ---- messages --------------------------------------------------------- */
 /* Fetch message msg_number from msg_file, fill %1..%9 from the inserts, copy
- * at most cb_buf bytes to buf and store the length in *cb_msg. */
+ * at most cb_buf bytes to buf (no terminator) and store the length in
+ * *cb_msg.  Returns 0, 2 (no file), 316 (text cut to cb_buf), 317 (no such
+ * message), 318 (file unreadable or truncated), 319 (format not valid),
+ * 320 (more than 9 inserts) or 87.  File search and format:
+ * docs/messages.md. */
 ZH_API APIRET DosGetMessage(const char *const *inserts, uint32_t count, char *buf,
                             uint32_t cb_buf, uint32_t msg_number,
                             const char *msg_file, uint32_t *cb_msg);
@@ -194,6 +198,157 @@ ZH_API APIRET DosGetMessage(const char *const *inserts, uint32_t count, char *bu
  * docs/architecture.md.  Returns 0, ERROR_INVALID_NAME or
  * ERROR_FILENAME_EXCED_RANGE. */
 ZH_API APIRET ZhMapPath(const char *host_name, char *linux_path, uint32_t cb);
+
+/* ---- exceptions --------------------------------------------------------- */
+/* Every thread has a chain of registration records, newest first, headed
+ * by HostThreadInfo::exception_chain and ended by a null link.  The records
+ * live in their owners' stack frames.  For every exception the host calls
+ * the handlers from the head on with (report, registration, context,
+ * dispatcher); a handler answers XCPT_CONTINUE_SEARCH (try the next one) or
+ * XCPT_CONTINUE_EXECUTION (resume with the context as the handler left it).
+ * An exception that no handler takes ends the process the way Linux ends it
+ * for the matching signal, after an exit unwind of the thread's chain.
+ * Records are unwound (called with EH_UNWINDING, then removed) by
+ * DosUnwindException and, with EH_EXIT_UNWIND as well, by DosExit. */
+#define XCPT_CONTINUE_SEARCH 0x00000000u
+#define XCPT_CONTINUE_EXECUTION 0xFFFFFFFFu
+
+/* report flags */
+#define EH_NONCONTINUABLE 0x01u   /* continuing is refused */
+#define EH_UNWINDING 0x02u        /* the record is being unwound */
+#define EH_EXIT_UNWIND 0x04u      /* ... because the thread or process ends */
+#define EH_NESTED_CALL 0x10u      /* raised while a handler of this thread ran */
+
+/* exception codes */
+#define XCPT_GUARD_PAGE_VIOLATION 0x80000001u
+#define XCPT_UNABLE_TO_GROW_STACK 0x80010001u
+#define XCPT_ACCESS_VIOLATION 0xC0000005u       /* params: access kind, address */
+#define XCPT_IN_PAGE_ERROR 0xC0000006u          /* params: address */
+#define XCPT_ILLEGAL_INSTRUCTION 0xC000001Cu
+#define XCPT_INVALID_LOCK_SEQUENCE 0xC000001Du
+#define XCPT_NONCONTINUABLE_EXCEPTION 0xC0000024u
+#define XCPT_INVALID_DISPOSITION 0xC0000025u
+#define XCPT_UNWIND 0xC0000026u
+#define XCPT_BAD_STACK 0xC0000027u
+#define XCPT_INVALID_UNWIND_TARGET 0xC0000028u
+#define XCPT_ARRAY_BOUNDS_EXCEEDED 0xC0000093u
+#define XCPT_FLOAT_DENORMAL_OPERAND 0xC0000094u
+#define XCPT_FLOAT_DIVIDE_BY_ZERO 0xC0000095u
+#define XCPT_FLOAT_INEXACT_RESULT 0xC0000096u
+#define XCPT_FLOAT_INVALID_OPERATION 0xC0000097u
+#define XCPT_FLOAT_OVERFLOW 0xC0000098u
+#define XCPT_FLOAT_STACK_CHECK 0xC0000099u
+#define XCPT_FLOAT_UNDERFLOW 0xC000009Au
+#define XCPT_INTEGER_DIVIDE_BY_ZERO 0xC000009Bu
+#define XCPT_INTEGER_OVERFLOW 0xC000009Cu
+#define XCPT_PRIVILEGED_INSTRUCTION 0xC000009Du
+#define XCPT_DATATYPE_MISALIGNMENT 0xC000009Eu
+#define XCPT_BREAKPOINT 0xC000009Fu
+#define XCPT_SINGLE_STEP 0xC00000A0u
+#define XCPT_PROCESS_TERMINATE 0xC0010001u      /* the report of an exit unwind */
+#define XCPT_ASYNC_PROCESS_TERMINATE 0xC0010002u /* another thread ends the process */
+#define XCPT_SIGNAL 0xC0010003u                 /* params: signal kind */
+
+/* first parameter of an access violation */
+#define XCPT_UNKNOWN_ACCESS 0x00u
+#define XCPT_READ_ACCESS 0x01u
+#define XCPT_WRITE_ACCESS 0x02u
+#define XCPT_EXECUTE_ACCESS 0x04u
+#define XCPT_SPACE_ACCESS 0x08u    /* the address is not the problem: a selector or privilege */
+
+/* signal kinds of XCPT_SIGNAL: SIGINT, SIGTERM and SIGQUIT of Linux */
+#define XCPT_SIGNAL_INTR 1u
+#define XCPT_SIGNAL_KILLPROC 3u
+#define XCPT_SIGNAL_BREAK 4u
+
+/* context flags: which groups of the context record are valid */
+#define CONTEXT_CONTROL 0x01u        /* ebp, esp, eip, eflags, cs, ss */
+#define CONTEXT_INTEGER 0x02u        /* eax, ebx, ecx, edx, esi, edi */
+#define CONTEXT_SEGMENTS 0x04u       /* ds, es, fs, gs */
+#define CONTEXT_FLOATING_POINT 0x08u /* fp */
+
+typedef struct HostExceptionReport {
+    uint32_t code;
+    uint32_t flags;                      /* EH_* */
+    struct HostExceptionReport *nested;  /* the report being handled when this one arose */
+    void *address;                       /* where it happened */
+    uint32_t param_count;
+    uint32_t params[4];
+} HostExceptionReport;
+
+typedef struct HostFpRegister {          /* an 80-bit x87 register */
+    uint16_t mantissa[4];                /* low word first */
+    uint16_t exponent;                   /* bit 15: sign */
+} HostFpRegister;
+
+typedef struct HostFpState {             /* the x87 state in the FSAVE layout */
+    uint32_t control;
+    uint32_t status;                     /* bits 11..13: top of stack */
+    uint32_t tag;                        /* two bits per physical register, 3 = empty */
+    uint32_t ip_offset;                  /* last instruction */
+    uint32_t ip_selector;                /* bits 0..15 selector, 16..26 opcode */
+    uint32_t operand_offset;
+    uint32_t operand_selector;
+    HostFpRegister st[8];                /* ST(0) .. ST(7), in stack order */
+} HostFpState;
+
+typedef struct HostContext {
+    uint32_t flags;                      /* CONTEXT_* */
+    uint32_t eax, ebx, ecx, edx, esi, edi;
+    uint32_t ebp, esp, eip, eflags, cs, ss;
+    uint32_t ds, es, fs, gs;
+    HostFpState fp;
+} HostContext;
+
+typedef struct HostRegistration HostRegistration;
+typedef uint32_t (*HostExceptionHandler)(HostExceptionReport *report, HostRegistration *registration,
+                                         HostContext *context, void *dispatcher);
+struct HostRegistration {
+    HostRegistration *prev;              /* the next older record, null at the end */
+    HostExceptionHandler handler;
+};
+
+#ifdef __cplusplus
+static_assert(sizeof(HostExceptionReport) == 36, "report record");
+static_assert(sizeof(HostFpRegister) == 10, "x87 register");
+static_assert(sizeof(HostFpState) == 108, "FSAVE image");
+static_assert(sizeof(HostContext) == 4 + 16 * 4 + 108, "context record");
+static_assert(sizeof(HostRegistration) == 8, "registration record");
+#endif
+
+enum { ERROR_NESTING_NOT_ALLOWED = 450 };  /* chosen: focus off without focus on */
+
+/* Push a record (it must stay valid until it is removed) / remove it. */
+ZH_API APIRET DosSetExceptionHandler(HostRegistration *registration);
+ZH_API APIRET DosUnsetExceptionHandler(HostRegistration *registration);
+/* Dispatch a software exception on the calling thread.  When a handler
+ * continues, execution resumes from the context that the handlers saw (the
+ * registers as at the call, EAX 0), with their changes. */
+ZH_API APIRET DosRaiseException(HostExceptionReport *report);
+/* Call every record above target (null: the whole chain) with EH_UNWINDING
+ * (report null: an XCPT_UNWIND report), remove them, then continue at
+ * resume with the stack and the registers EBX, ESI, EDI and EBP as they are
+ * when the call would return (resume null: return normally).  Returns only
+ * on success with resume null, or with ERROR_INVALID_PARAMETER (nothing
+ * unwound) when target is not on the chain. */
+ZH_API APIRET DosUnwindException(HostRegistration *target, void *resume, HostExceptionReport *report);
+/* While the process holds the signal focus (on: count up; off: down),
+ * SIGINT, SIGTERM and SIGQUIT arrive as XCPT_SIGNAL on thread 1; without it
+ * they act as Linux makes them act. */
+ZH_API APIRET DosSetSignalExceptionFocus(uint32_t on, uint32_t *times);
+/* After an XCPT_SIGNAL of a kind, a later one of that kind is held back
+ * until this call, or until a handler continues execution or an unwind
+ * passes the dispatch of the first. */
+ZH_API APIRET DosAcknowledgeSignalException(uint32_t kind);
+/* Send the process the Linux signal of an XCPT_SIGNAL kind (tests, tools). */
+ZH_API APIRET ZhRaiseSignal(uint32_t kind);
+/* The calling thread's block (created on first use). */
+ZH_API HostThreadInfo *ZhThreadInfo(void);
+/* The same block for code that reads it on every call; null on a thread
+ * that has not called the host yet (ask ZhThreadInfo then). */
+#if defined(__GNUC__)
+ZH_API extern __thread HostThreadInfo *ZhCurrentThreadInfo __attribute__((tls_model("initial-exec")));
+#endif
 
 /* ---- process start-up support ----------------------------------------- */
 /* Hand over the dynamic loader's finaliser so that process exit runs it. */

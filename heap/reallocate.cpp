@@ -1,0 +1,53 @@
+// heap_reallocate: resizing in place when the rounded total stays or
+// shrinks, moving otherwise.
+#include "heap/heap.h"
+
+namespace {
+
+void *move_block(UserHeap *h, void *ptr, uint32_t old_size, size_t size) {
+    void *moved = heap_allocate(h, size);
+    if (!moved) return nullptr;   // the old block stays as it is
+    heap_copy(moved, ptr, old_size < size ? old_size : size);
+    heap_release(ptr);
+    return moved;
+}
+
+// Gives the tail [block + keep, block + total) back as an internal block.
+void release_tail(UserHeap *h, char *block, uint32_t keep, uint32_t total) {
+    auto *tail = reinterpret_cast<InternalHeader *>(block + keep);
+    tail->size = total - keep - sizeof(InternalHeader);
+    tail->heap = h;
+    uint8_t internal = h->internal_op;
+    h->internal_op = 1;
+    heap_release(reinterpret_cast<char *>(tail) + sizeof(InternalHeader));
+    h->internal_op = internal;
+}
+
+}  // namespace
+
+void *heap_reallocate(UserHeap *h, void *ptr, size_t size) {
+    auto *p = static_cast<char *>(ptr);
+    if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;
+    if (is_debug_block(p)) {
+        if (!heap_debug_detach) return nullptr;   // no debugging allocator: not a block
+        if (size == 0) {
+            heap_release(p);
+            return nullptr;
+        }
+        return move_block(h, p, reinterpret_cast<uint32_t *>(p)[-4] - 12, size);
+    }
+    if (!tracked_block_valid(h, p)) return nullptr;
+    auto *t = reinterpret_cast<TrackedHeader *>(p - sizeof(TrackedHeader));
+    if (size == 0) {
+        heap_release(p);
+        return nullptr;
+    }
+    if (h->tiled && t->size > kTiledBig) return move_block(h, p, t->size, size);
+    uint32_t old_total, new_total;
+    block_total(t->size, sizeof(TrackedHeader), &old_total);
+    if (!block_total(size, sizeof(TrackedHeader), &new_total)) return nullptr;
+    if (new_total > old_total) return move_block(h, p, t->size, size);
+    if (new_total < old_total) release_tail(h, reinterpret_cast<char *>(t), new_total, old_total);
+    t->size = uint32_t(size);
+    return p;
+}

@@ -1,0 +1,114 @@
+// heap_release: validation of a caller's pointer, the allocated list, the
+// tiled whole-segment release, the pool, and insertion into the free tree.
+#include "heap/heap.h"
+
+void (*heap_debug_detach)(UserHeap *h, void *ptr) = nullptr;
+
+namespace {
+
+// A header address that can belong to a block of the heap.
+bool header_in_heap(const UserHeap *h, const TrackedHeader *t) {
+    const char *p = reinterpret_cast<const char *>(t) + sizeof(TrackedHeader);
+    return (reinterpret_cast<uintptr_t>(t) & 15) == 0 && p >= h->lowest && p < h->highest;
+}
+
+bool tracked_linked(const UserHeap *h, const TrackedHeader *t) {
+    const TrackedHeader *prev = t->prev, *next = t->next;
+    if (prev) {
+        if (!header_in_heap(h, prev) || prev->next != t) return false;
+    } else if (h->allocated != t) {
+        return false;
+    }
+    return !next || (header_in_heap(h, next) && next->prev == t);
+}
+
+void unlink_tracked(UserHeap *h, TrackedHeader *t) {
+    if (t->prev) t->prev->next = t->next;
+    else h->allocated = t->next;
+    if (t->next) t->next->prev = t->prev;
+}
+
+// A big tiled block that fills a segment of its own gives the segment back.
+bool release_whole_segment(UserHeap *h, char *block, uint32_t total, bool tracked) {
+    HeapSegment **link = &h->segments;
+    while (*link && segment_area(*link) != block) link = &(*link)->next;
+    HeapSegment *s = *link;
+    if (!s || s == h->initial_segment) return false;
+    uint32_t extent = total;
+    if (tracked && total < s->usable) {
+        auto *marker = reinterpret_cast<uint32_t *>(block + total);
+        if (marker[0] == kWholeSegment && marker[1] == reinterpret_cast<uint32_t>(block)) extent = s->usable;
+    }
+    if (extent != s->usable) return false;   // cut from shared free space
+    h->in_use -= s->usable;
+    if (!h->release) {
+        if (!tree_insert(h, block, s->usable)) h->in_use += s->usable;
+        return true;
+    }
+    segment_give_back(h, link);
+    heap_recompute_bounds(h);
+    return true;
+}
+
+bool pool_push(UserHeap *h, char *block, uint32_t total) {
+    HeapPool &pool = h->pool;
+    if (total - pool.min_cell > pool.max_cell - pool.min_cell) return false;   // also: no pool
+    PoolClass &cls = pool.classes[(total - pool.min_cell) >> 4];
+    *reinterpret_cast<void **>(block) = cls.first;
+    cls.first = block;
+    pool.free_bytes += total;
+    pool.frees++;
+    if (total > 16) *block_mark(block) = kMarkDirty;
+    return true;
+}
+
+// Header start, stored size and block total of a caller's pointer; false
+// when the block cannot be one of h's.  Tracked and debugging blocks have
+// 16 header bytes before the pointer, internal blocks 8; the stored size is
+// the word 8 bytes before the pointer, for a debugging block 16.
+bool locate(const UserHeap *h, char *p, bool tracked, char **block, uint32_t *stored, uint32_t *total) {
+    bool debug = is_debug_block(p);
+    char *b = p - (tracked || debug ? 16 : 8);
+    if (reinterpret_cast<uintptr_t>(b) & 15) return false;
+    uint32_t size = *reinterpret_cast<uint32_t *>(debug ? b : p - 8);
+    if (!block_total(size, tracked ? sizeof(TrackedHeader) : sizeof(InternalHeader), total)) return false;
+    *block = b;
+    *stored = size;
+    return *total <= uint32_t(h->highest - b);
+}
+
+}  // namespace
+
+bool tracked_block_valid(UserHeap *h, const void *ptr) {
+    char *p = const_cast<char *>(static_cast<const char *>(ptr));
+    char *block;
+    uint32_t stored, total;
+    if (p < h->lowest || p > h->highest || is_debug_block(p)) return false;
+    return locate(h, p, true, &block, &stored, &total) &&
+           tracked_linked(h, reinterpret_cast<TrackedHeader *>(block));
+}
+
+void heap_release(void *ptr) {
+    char *p = static_cast<char *>(ptr);
+    UserHeap *h = block_heap(p);
+    if (!heap_alive(h) || p < h->lowest || p > h->highest) return;
+    bool own = h->internal_op || h->adding_segment;
+    bool debug = is_debug_block(p);
+    bool tracked = !debug && !own;
+    char *block;
+    uint32_t stored, total;
+    if (!locate(h, p, tracked, &block, &stored, &total)) return;
+    auto *t = reinterpret_cast<TrackedHeader *>(block);
+    if (tracked && !tracked_linked(h, t)) return;   // not allocated: a second free, a wild pointer
+    if (debug) {
+        if (!heap_debug_detach) return;
+        heap_debug_detach(h, p);
+    }
+    if (tracked) unlink_tracked(h, t);
+    if (!own) h->free_count++;
+    if (h->tiled && stored > kTiledBig && !h->adding_segment && release_whole_segment(h, block, total, tracked))
+        return;
+    if (!h->adding_segment && pool_push(h, block, total)) return;
+    h->in_use -= total;
+    if (!tree_insert(h, block, total)) h->in_use += total;
+}

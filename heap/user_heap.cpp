@@ -1,0 +1,107 @@
+// Heaps over memory the program supplies: _ucreate, allocation from a
+// given heap (_umalloc, _ucalloc), the thread's default heap (_udefault)
+// and giving memory back (_uheapmin).
+#include "heap/heap.h"
+#include "runtime/guard.h"
+
+namespace {
+
+constexpr uint32_t kRecordSize = sizeof(UserHeap);
+
+// Memory type: regular or tiled, either optionally shared.
+bool decode_memtype(int memtype, bool *shared, bool *tiled) {
+    *shared = (memtype & _HEAP_SHARED) != 0;
+    int kind = memtype & ~_HEAP_SHARED;
+    *tiled = kind == _HEAP_TILED;
+    return kind == _HEAP_TILED || kind == _HEAP_REGULAR;
+}
+
+}  // namespace
+
+void *heap_locked_allocate(UserHeap *h, size_t size) {
+    if (!heap_alive(h) || !heap_lock(h)) return nullptr;
+    void *p = heap_allocate(h, size);
+    heap_unlock(h, "malloc", __LINE__);
+    return p;
+}
+
+void *heap_locked_calloc(UserHeap *h, size_t count, size_t size) {
+    uint64_t product = uint64_t(count) * size;
+    if (product > 0xFFFFFFFFu || !heap_alive(h) || !heap_lock(h)) return nullptr;
+    bool internal = h->internal_op;
+    void *p = heap_allocate(h, size_t(product));
+    heap_unlock(h, "malloc", __LINE__);
+    if (p) heap_clear_block(p, size_t(product), internal);
+    return p;
+}
+
+int heap_locked_minimize(UserHeap *h) {
+    if (!heap_alive(h) || !heap_lock(h)) return -1;
+    int result = heap_minimize(h);
+    heap_unlock(h, "_heapmin", __LINE__);
+    return result;
+}
+
+extern "C" {
+
+/* _ucreate */
+Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_fn getmore,
+                _heap_release_fn release) {
+    CrtGuard guard;
+    if (!block || size < kRecordSize) return nullptr;
+    uint32_t start = (reinterpret_cast<uint32_t>(block) + 15) & ~15u;
+    uint32_t skip = start - reinterpret_cast<uint32_t>(block);
+    if (size - skip < kRecordSize) return nullptr;
+    size -= skip;
+    heap_zero(reinterpret_cast<void *>(start), size);
+    bool shared, tiled;
+    if (!decode_memtype(memtype, &shared, &tiled)) return nullptr;
+
+    auto *h = reinterpret_cast<UserHeap *>(start);
+    if (_CreateSem(&h->lock, shared) != 0) return nullptr;
+    h->shared = shared;
+    h->tiled = tiled;
+    h->lowest = reinterpret_cast<char *>(0xFFFFFFFFu);
+    h->highest = reinterpret_cast<char *>(1);
+    h->smallest_segment = 0xFFFFFFFFu;
+    h->get_more = getmore;
+    h->release = release;
+    h->lock_in_free = 1;
+    h->signature = kHeapAlive;
+    h->signature2 = kHeapAlive;
+    // Behind the record: the initial segment, when the rest can hold one.
+    if (size > kRecordSize && heap_add_segment(h, reinterpret_cast<char *>(h) + kRecordSize, size - kRecordSize, clean))
+        h->initial_segment = h->segments;
+    return h;
+}
+
+/* _umalloc */
+void *_umalloc(Heap_t heap, size_t size) {
+    CrtGuard guard;
+    return heap_locked_allocate(heap, size);
+}
+
+/* _ucalloc */
+void *_ucalloc(Heap_t heap, size_t count, size_t size) {
+    CrtGuard guard;
+    return heap_locked_calloc(heap, count, size);
+}
+
+/* _udefault */
+Heap_t _udefault(Heap_t heap) {
+    CrtGuard guard;
+    CrtLocalData *d = _CrtGetLocalData();
+    UserHeap *previous = d->default_heap;
+    if (!heap) return previous;
+    if (!heap_alive(heap)) return nullptr;
+    d->default_heap = heap;
+    return previous;
+}
+
+/* _uheapmin */
+int _uheapmin(Heap_t heap) {
+    CrtGuard guard;
+    return heap_locked_minimize(heap);
+}
+
+}  // extern "C"

@@ -1,0 +1,137 @@
+#!/bin/sh
+# check_exports.sh LIBRARY MAP
+#
+# Checks that a built libzepcrt.so exports exactly what its version script
+# allows: every dynamic symbol the library defines must carry the version
+# ZEPCRT_1 and be named in the map's global list.  The map itself must be
+# well formed (one ZEPCRT_1 node, a "local: *;" catch-all, no name twice).
+# Prints one line per failure and ends with "N passed, N failed"; the exit
+# code is 0 only when nothing failed.  READELF may name another readelf.
+
+node=ZEPCRT_1
+readelf=${READELF:-readelf}
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 LIBRARY MAP" >&2
+    exit 2
+fi
+lib=$1
+map=$2
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAIL $*"; }
+
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+
+# ---- the map: C and "#" comments removed, then the names of the node's
+# global list one per line.  Problems with the script's shape are written
+# as "!" lines.
+if [ ! -r "$map" ]; then
+    fail "map $map cannot be read"
+    echo "$passed passed, $failed failed"
+    exit 1
+fi
+awk -v node="$node" '
+    {
+        line = $0; out = ""
+        while (line != "") {
+            if (incomment) {
+                i = index(line, "*/")
+                if (i == 0) { line = "" } else { line = substr(line, i + 2); incomment = 0 }
+            } else {
+                i = index(line, "/*")
+                j = index(line, "#")
+                if (j > 0 && (i == 0 || j < i)) { out = out substr(line, 1, j - 1); line = "" }
+                else if (i == 0) { out = out line; line = "" }
+                else { out = out substr(line, 1, i - 1) " "; line = substr(line, i + 2); incomment = 1 }
+            }
+        }
+        text = text " " out
+    }
+    END {
+        gsub(/[{};]/, " & ", text)
+        gsub(/:/, ": ", text)
+        n = split(text, tok, /[ \t]+/)
+        state = "outside"; nodes = 0; catchall = 0
+        for (k = 1; k <= n; k++) {
+            t = tok[k]
+            if (t == "") continue
+            if (state == "outside") {
+                if (t == node) { nodes++; state = "open" }
+                else if (t != "}" && t != ";") print "! unexpected text outside the node: " t
+            } else if (state == "open") {
+                if (t == "{") state = "node"; else print "! \"{\" expected after " node
+            } else if (t == "global:") {
+                state = "global"
+            } else if (t == "local:") {
+                state = "local"
+            } else if (t == "}") {
+                state = "outside"
+            } else if (t == ";") {
+                continue
+            } else if (state == "global") {
+                if (t ~ /^[A-Za-z_][A-Za-z0-9_]*$/) print t
+                else print "! not a plain C name in the global list: " t
+            } else if (state == "local") {
+                if (t == "*") catchall = 1
+                else print "! local name other than \"*\": " t
+            } else {
+                print "! name outside global: and local: " t
+            }
+        }
+        if (nodes != 1) print "! the map defines node " node " " nodes " times"
+        if (!catchall) print "! no \"local: *;\" in node " node
+        if (incomment) print "! unterminated comment"
+    }' "$map" >"$tmp/parsed"
+
+grep -v '^!' "$tmp/parsed" | sort >"$tmp/listed"
+if grep '^!' "$tmp/parsed" >"$tmp/problems"; then
+    while IFS= read -r p; do fail "map: ${p#! }"; done <"$tmp/problems"
+else
+    pass
+fi
+if [ -s "$tmp/listed" ]; then pass; else fail "map: no exported names"; fi
+uniq -d "$tmp/listed" >"$tmp/twice"
+if [ -s "$tmp/twice" ]; then
+    while IFS= read -r n; do fail "map: $n listed twice"; done <"$tmp/twice"
+else
+    pass
+fi
+sort -u "$tmp/listed" -o "$tmp/listed"
+
+# ---- the library: every defined dynamic symbol as "name version", with
+# "-" for an unversioned one.  The version node's own marker (an absolute
+# symbol named after the node) is taken apart.
+if ! "$readelf" --dyn-syms -W "$lib" >"$tmp/dynsym" 2>"$tmp/err"; then
+    fail "$readelf cannot read $lib: $(cat "$tmp/err")"
+    echo "$passed passed, $failed failed"
+    exit 1
+fi
+awk -v node="$node" '
+    $1 ~ /^[0-9]+:$/ && NF >= 8 && $7 != "UND" && $5 != "LOCAL" {
+        name = $8; ver = "-"
+        if ((i = index(name, "@@")) > 0) { ver = substr(name, i + 2); name = substr(name, 1, i - 1) }
+        else if ((i = index(name, "@")) > 0) { ver = "hidden:" substr(name, i + 1); name = substr(name, 1, i - 1) }
+        if ($7 == "ABS" && name == node && ver == "-") { print "@node"; next }
+        print name, ver
+    }' "$tmp/dynsym" >"$tmp/defined"
+
+if grep -qx '@node' "$tmp/defined"; then pass; else fail "$lib defines no version $node"; fi
+grep -vx '@node' "$tmp/defined" >"$tmp/symbols"
+if [ -s "$tmp/symbols" ]; then pass; else fail "$lib defines no dynamic symbols"; fi
+
+while read -r name ver; do
+    if [ "$ver" != "$node" ]; then
+        fail "$name: version $ver, expected $node"
+    elif ! grep -qxF -- "$name" "$tmp/listed"; then
+        fail "$name: exported but not listed in $map"
+    else
+        pass
+    fi
+done <"$tmp/symbols"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
