@@ -18,7 +18,7 @@ static int by_key(const void *a, const void *b) {
 int main(void) {
     unsigned rng = 7;
     unsigned long sum = 0;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 8; ++r) {
         for (int i = 0; i < N; ++i) {
             rng = rng * 1103515245u + 12345u;
             records[i].key = rng ^ (rng >> 13);

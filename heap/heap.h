@@ -11,9 +11,6 @@
 #include <umalloc.h>
 #include "runtime/crt.h"
 
-// Everything below is internal to the library: calls bind directly.
-#pragma GCC visibility push(hidden)
-
 // ---- records --------------------------------------------------------------
 struct FreeBlock;
 
@@ -190,6 +187,9 @@ inline void heap_copy(void *dst, const void *src, size_t n) {
     auto *sb = static_cast<const uint8_t *>(s);
     for (n &= 3; n; --n) *db++ = *sb++;
 }
+
+// The functions below are internal to the library: calls bind directly.
+#pragma GCC visibility push(hidden)
 
 // ---- locking (heap/lock.cpp) ----------------------------------------------------
 // Takes the heap's lock; a failure sets errno 60 and the host code.

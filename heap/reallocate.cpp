@@ -43,8 +43,8 @@ void *heap_reallocate(UserHeap *h, void *ptr, size_t size) {
         return nullptr;
     }
     if (h->tiled && t->size > kTiledBig) return move_block(h, p, t->size, size);
-    uint32_t old_total, new_total;
-    block_total(t->size, sizeof(TrackedHeader), &old_total);
+    uint32_t old_total = 0, new_total;
+    block_total(t->size, sizeof(TrackedHeader), &old_total);   // validated above
     if (!block_total(size, sizeof(TrackedHeader), &new_total)) return nullptr;
     if (new_total > old_total) return move_block(h, p, t->size, size);
     if (new_total < old_total) release_tail(h, reinterpret_cast<char *>(t), new_total, old_total);

@@ -22,10 +22,14 @@ bool tracked_linked(const UserHeap *h, const TrackedHeader *t) {
     return !next || (header_in_heap(h, next) && next->prev == t);
 }
 
+// The block's own links are cleared, so that no stale link of another
+// freed block can make it look allocated again.
 void unlink_tracked(UserHeap *h, TrackedHeader *t) {
     if (t->prev) t->prev->next = t->next;
     else h->allocated = t->next;
     if (t->next) t->next->prev = t->prev;
+    t->prev = nullptr;
+    t->next = nullptr;
 }
 
 // A big tiled block that fills a segment of its own gives the segment back.

@@ -3,10 +3,16 @@
 //
 // A handle is (generation << 16) | slot, so a handle that was closed and
 // whose slot was reused is still refused.  A post wakes every waiter and
-// leaves the event posted until it is reset.
+// leaves the event posted until it is reset.  Waiters sleep on a futex word
+// that every post changes, so that a signal whose handler takes an
+// exception on the waiting thread interrupts the wait (ERROR_INTERRUPT).
 #include "host_internal.h"
 
+#include <linux/futex.h>
+#include <limits.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -15,7 +21,7 @@ namespace {
 
 struct EventSem {
     pthread_mutex_t mutex;
-    pthread_cond_t cond;
+    volatile uint32_t wake;  // futex word, changed by every post
     uint32_t post_count;   // posts since the last reset; 0 = reset
     uint32_t opens;        // create + opens - closes
     uint16_t generation;
@@ -36,6 +42,18 @@ EventSem *lookup(HEV h) {
     if (s && (!s->in_use || s->generation != (h >> 16))) s = nullptr;
     pthread_mutex_unlock(&g_table_lock);
     return s;
+}
+
+// Sleep while *word holds seen, until the absolute CLOCK_MONOTONIC deadline
+// (null: no limit); returns 0 or the errno of the futex call.
+int futex_wait(volatile uint32_t *word, uint32_t seen, const struct timespec *deadline) {
+    long rc = syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen, deadline, nullptr,
+                      FUTEX_BITSET_MATCH_ANY);
+    return rc == 0 ? 0 : errno;
+}
+
+void futex_wake_all(volatile uint32_t *word) {
+    syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, INT_MAX, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -70,11 +88,6 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
         s = static_cast<EventSem *>(calloc(1, sizeof(EventSem)));
         if (!s) { pthread_mutex_unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
         pthread_mutex_init(&s->mutex, nullptr);
-        pthread_condattr_t ca;
-        pthread_condattr_init(&ca);
-        pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
-        pthread_cond_init(&s->cond, &ca);
-        pthread_condattr_destroy(&ca);
         g_table[slot] = s;
     }
     s->generation = uint16_t(s->generation + 1) ? uint16_t(s->generation + 1) : 1;
@@ -121,8 +134,9 @@ APIRET DosPostEventSem(HEV h) {
     pthread_mutex_lock(&s->mutex);
     APIRET rc = s->post_count ? ERROR_ALREADY_POSTED : NO_ERROR;
     ++s->post_count;
-    pthread_cond_broadcast(&s->cond);
+    __atomic_add_fetch(&s->wake, 1u, __ATOMIC_SEQ_CST);
     pthread_mutex_unlock(&s->mutex);
+    futex_wake_all(&s->wake);
     return rc;
 }
 
@@ -150,13 +164,24 @@ APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
         if (deadline.tv_nsec >= 1000000000L) { deadline.tv_sec++; deadline.tv_nsec -= 1000000000L; }
     }
     APIRET rc = NO_ERROR;
+    uint32_t mark = zh::interrupt_mark();
     pthread_mutex_lock(&s->mutex);
     while (s->post_count == 0) {
-        if (timeout_ms == SEM_INDEFINITE_WAIT) {
-            pthread_cond_wait(&s->cond, &s->mutex);
-        } else if (timeout_ms == 0 ||
-                   pthread_cond_timedwait(&s->cond, &s->mutex, &deadline) == ETIMEDOUT) {
-            if (s->post_count == 0) rc = ERROR_TIMEOUT;
+        if (timeout_ms == 0) {
+            rc = ERROR_TIMEOUT;
+            break;
+        }
+        uint32_t seen = s->wake;
+        pthread_mutex_unlock(&s->mutex);
+        int err = futex_wait(&s->wake, seen, timeout_ms == SEM_INDEFINITE_WAIT ? nullptr : &deadline);
+        pthread_mutex_lock(&s->mutex);
+        if (s->post_count != 0) break;
+        if (err == ETIMEDOUT) {
+            rc = ERROR_TIMEOUT;
+            break;
+        }
+        if (err == EINTR && zh::interrupted_since(mark)) {
+            rc = ERROR_INTERRUPT;
             break;
         }
     }

@@ -32,7 +32,9 @@ pthread_cond_t g_id_freed = PTHREAD_COND_INITIALIZER;
 uint32_t *g_id_bits;        // bit set = identifier in use
 uint32_t g_id_words;
 pthread_key_t g_tib_key;
-thread_local ThreadBlock *t_block;
+// The library is loaded with the program, so the initial-exec model (one
+// %gs-relative load) is safe and keeps the per-call thread lookup cheap.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadBlock *t_block;
 pthread_mutex_t g_crit = PTHREAD_MUTEX_INITIALIZER;  // recursive, set up at load
 HostProcessInfo g_pib;
 
@@ -42,6 +44,7 @@ bool id_in_use(uint32_t tid) {
 
 void on_thread_end(void *p) {
     auto *b = static_cast<ThreadBlock *>(p);
+    zh::exceptions_detach();
     zh::release_thread_id(b->sys.tid);
     free(b);
 }
@@ -69,6 +72,7 @@ ThreadBlock *new_block(uint32_t tid) {
 void install_block(ThreadBlock *b) {
     t_block = b;
     pthread_setspecific(g_tib_key, b);
+    zh::exceptions_attach(&b->tib);
 }
 
 char *build_environment_block() {
@@ -223,12 +227,15 @@ APIRET DosCreateThread(uint32_t *ptid, ZhThreadFn fn, uint32_t arg, uint32_t fla
 
 /* DosExit */
 void DosExit(uint32_t action, uint32_t result) {
+    // The thread's handlers see an exit unwind first.
+    zh::exit_unwind();
     if (action == EXIT_THREAD) {
         ThreadBlock *b = t_block;
         if (b && b->started_by_host) longjmp(b->exit_jump, 1);
         if (b && b->sys.tid != 1) pthread_exit(nullptr);
         // Ending thread 1 ends the process, as on the host.
     }
+    zh::end_other_threads();
     exit(int(result));
 }
 
@@ -247,8 +254,9 @@ APIRET DosSleep(uint32_t ms) {
         return NO_ERROR;
     }
     struct timespec ts = {time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    uint32_t mark = zh::interrupt_mark();
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
+        if (zh::interrupted_since(mark)) return ERROR_INTERRUPT;  // a handler took a signal
     return NO_ERROR;
 }
 

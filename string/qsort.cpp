@@ -13,7 +13,7 @@ typedef int Compare(const void *, const void *);
 
 constexpr size_t kStackBufferMax = 256;   // larger elements buffer in the heap
 constexpr size_t kInsertionMax = 8;       // elements
-constexpr uint32_t kPivotSeed = 0;
+constexpr uint32_t kPivotSeed = 384;      // the first pivot is the middle element
 
 // Moves of an element of N bytes, N known at compile time.
 template <size_t N>
@@ -35,7 +35,7 @@ struct BlockMover {
 
 // Insertion sort of the elements lo..hi (inclusive), through buf.
 template <class M>
-void insertion_sort(unsigned char *lo, unsigned char *hi, M m, Compare *cmp, unsigned char *buf) {
+__attribute__((noinline)) void insertion_sort(unsigned char *lo, unsigned char *hi, M m, Compare *cmp, unsigned char *buf) {
     const size_t size = m.size();
     for (unsigned char *p = lo + size; p <= hi; p += size) {
         if (cmp(p - size, p) <= 0) continue;
@@ -50,7 +50,7 @@ void insertion_sort(unsigned char *lo, unsigned char *hi, M m, Compare *cmp, uns
 // Partitions lo..hi around a pivot taken into buf; returns the pivot's
 // final slot.
 template <class M>
-unsigned char *partition(unsigned char *lo, unsigned char *hi, M m, Compare *cmp, unsigned char *pivot, uint32_t r) {
+__attribute__((noinline)) unsigned char *partition(unsigned char *lo, unsigned char *hi, M m, Compare *cmp, unsigned char *pivot, uint32_t r) {
     const size_t size = m.size();
     uint32_t index = uint32_t(uint32_t((hi - lo) / size) * r) / 7875;
     unsigned char *p = lo + size_t(index) * size;

@@ -155,7 +155,7 @@ ZS_INLINE void copy_backward(unsigned char *d, const unsigned char *s, size_t n)
 
 // Long copies between separate areas go to the processor's string move
 // where it is fast.
-constexpr size_t kRepMoveMin = 1u << 30;
+constexpr size_t kRepMoveMin = 4096;
 
 ZS_INLINE void rep_move(unsigned char *d, const unsigned char *s, size_t n) {
     __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
@@ -215,7 +215,7 @@ ZS_INLINE void fill_ends(unsigned char *d, V v, size_t n, size_t k) {
     store(d + n - 3 * kW, v);
 }
 
-constexpr size_t kRepFillMin = 2048;
+constexpr size_t kRepFillMin = 4096;
 
 __attribute__((noinline)) void *fill_long(unsigned char *d, int c, size_t n) {
     if (n >= kRepFillMin && fast_string_ops()) {

@@ -75,7 +75,7 @@ static void hv_walk(HvLink link, unsigned bound, char *low, char *high, int dept
     hv_walk(link.ptr->right, link.size, n + link.size, high, depth + 1);
 }
 
-static int hv_check(Heap_t h) {
+__attribute__((unused)) static int hv_check(Heap_t h) {
     HvHeap *v = HV(h);
     hv_count = hv_faults = 0;
     hv_sum = hv_max = 0;
@@ -87,12 +87,12 @@ static int hv_check(Heap_t h) {
     return hv_faults == 0;
 }
 
-static int hv_find(const void *addr) {
+__attribute__((unused)) static int hv_find(const void *addr) {
     for (int i = 0; i < hv_count && i < HV_MAX_BLOCKS; ++i)
         if (hv_blocks[i].addr == (const char *)addr) return i;
     return -1;
 }
 
 /* block total of a tracked request */
-static unsigned hv_total(unsigned n) { return (n + 16 + 15) & ~15u; }
+__attribute__((unused)) static unsigned hv_total(unsigned n) { return (n + 16 + 15) & ~15u; }
 #endif
