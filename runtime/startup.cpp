@@ -1,6 +1,7 @@
 // Module start-up and shutdown: the entry routine, _CRT_init, _CRT_term and
 // the static initialisation list.
 #include "runtime/crt.h"
+#include "runtime/exceptions.h"
 #include "heap/heap.h"
 
 #include <stdlib.h>
@@ -70,8 +71,6 @@ void print_startup_failure() { _PrintErrMsg(100, nullptr, 0); }
 extern "C" {
 
 void _fpreset(void);
-int _exception_dllinit(void *matherr_routine);
-int _matherr(void *);
 
 /* _CRT_init */
 int _CRT_init(void) {
@@ -188,7 +187,8 @@ static uint32_t module_entry(uint32_t module, uint32_t flag) {
     if (flag == 0) {
         _fpreset();
         if (_CRT_init() == -1) return 0;
-        // _exception_dllinit(_matherr) joins here with exception support.
+        // The library's own _matherr (null until math/ provides it).
+        _exception_dllinit(_crt_library_matherr());
         run_static_init();
         return 1;
     }

@@ -1,5 +1,6 @@
 // Exit routines and the ends of a process: atexit, _onexit, exit, _exit,
-// _terminate.
+// abort, _assert, _terminate.
+#include <signal.h>
 #include <stdlib.h>
 #include "runtime/crt.h"
 #include "runtime/guard.h"
@@ -58,6 +59,23 @@ void exit(int status) {
 void _exit(int status) {
     _crt_set_flag(RG_ABNORMAL);
     _terminate(status);
+}
+
+/* abort */
+void abort(void) {
+    raise(SIGABRT);
+    // The program's handler returned, or the signal is ignored.
+    _crt_set_flag(RG_ABNORMAL);
+    _terminate(3);
+}
+
+/* _assert */
+void _assert(const char *expression, const char *file, unsigned line) {
+    char number[12];
+    _ultoa(line, number, 10);
+    const char *inserts[3] = {expression, file, number};
+    _PrintErrMsg(101, inserts, 3);
+    abort();
 }
 
 /* _terminate */

@@ -2,6 +2,7 @@
 #include <float.h>
 #include <stdlib.h>
 #include "runtime/crt.h"
+#include "runtime/exceptions.h"
 #include "runtime/guard.h"
 #include "heap/heap.h"
 
@@ -13,8 +14,10 @@ struct StartBlock {
 };
 
 void thread_start(uint32_t param) {
-    // _Exception becomes the outermost handler here once exception support
-    // exists.
+    // The thread never returns from here (_endthread ends it), so the record
+    // stays valid for the thread's life.
+    HostRegistration outermost = {nullptr, _Exception};
+    DosSetExceptionHandler(&outermost);
     _fpreset();
     auto *block = reinterpret_cast<StartBlock *>(param);
     void (*start)(void *) = block->start;

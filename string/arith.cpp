@@ -1,19 +1,17 @@
-// Integer utilities: abs, div.
+// Integer utilities: abs, div.  Leaf functions: no critical-section guard
+// (see string/vector_kernels.h).
 #include <stdlib.h>
-#include "runtime/guard.h"
 
 extern "C" {
 
 /* abs */
 int abs(int n) {
-    CrtGuard guard;
     // In unsigned arithmetic, so that INT_MIN comes back as it is.
     return n < 0 ? int(0u - unsigned(n)) : n;
 }
 
 /* div */
 div_t div(int num, int den) {
-    CrtGuard guard;
     div_t r;
     if (den == -1) {
         // INT_MIN / -1 does not fit: the quotient wraps to INT_MIN, remainder 0.

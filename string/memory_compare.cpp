@@ -1,8 +1,8 @@
 // Comparing and searching memory blocks: memcmp (bytes as unsigned, result
 // -1, 0 or +1) and memchr, bound at load time to the variant for the
-// processor; the plain i686 variants work on 32-bit words.
+// processor; the plain i686 variants work on 32-bit words.  Leaf
+// functions: no critical-section guard (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
@@ -10,7 +10,6 @@
 namespace {
 
 int memcmp_i686(const void *pa, const void *pb, size_t n) {
-    CrtGuard guard;
     auto *a = zs::bytes(pa);
     auto *b = zs::bytes(pb);
     for (; n >= 4; n -= 4, a += 4, b += 4)
@@ -21,7 +20,6 @@ int memcmp_i686(const void *pa, const void *pb, size_t n) {
 }
 
 void *memchr_i686(const void *src, int c, size_t n) {
-    CrtGuard guard;
     auto *p = zs::bytes(src);
     unsigned char ch = uint8_t(c);
     for (; n && (uintptr_t(p) & 3); --n, ++p)

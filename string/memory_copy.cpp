@@ -2,9 +2,9 @@
 //
 // memcpy and memmove are bound at load time to the variant for the
 // processor (string/cpu_features.h); the variants here are the plain i686
-// ones, moving 32-bit words.
+// ones, moving 32-bit words.  Leaf functions: no critical-section guard
+// (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
@@ -54,7 +54,6 @@ void copy_words_backward(unsigned char *d, const unsigned char *s, size_t n) {
 }
 
 void *memcpy_i686(void *dst, const void *src, size_t n) {
-    CrtGuard guard;
     auto *d = zs::bytes(dst);
     auto *s = zs::bytes(src);
     if (n < 16) zs::copy_small(d, s, n);
@@ -63,7 +62,6 @@ void *memcpy_i686(void *dst, const void *src, size_t n) {
 }
 
 void *memmove_i686(void *dst, const void *src, size_t n) {
-    CrtGuard guard;
     auto *d = zs::bytes(dst);
     auto *s = zs::bytes(src);
     if (n < 16) zs::copy_small(d, s, n);
@@ -94,7 +92,6 @@ void *memmove(void *dst, const void *src, size_t n) __attribute__((ifunc("resolv
 
 /* memccpy */
 void *memccpy(void *dst, const void *src, int c, unsigned int n) {
-    CrtGuard guard;
     const void *hit = memchr(src, c, n);
     size_t len = hit ? size_t(static_cast<const unsigned char *>(hit) - zs::bytes(src)) + 1 : n;
     memcpy(dst, src, len);

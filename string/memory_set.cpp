@@ -1,7 +1,7 @@
 // Filling memory blocks: memset (bound at load time to the variant for the
-// processor; the plain i686 variant stores 32-bit words).
+// processor; the plain i686 variant stores 32-bit words).  A leaf
+// function: no critical-section guard (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
@@ -9,7 +9,6 @@
 namespace {
 
 void *memset_i686(void *dst, int c, size_t n) {
-    CrtGuard guard;
     auto *d = zs::bytes(dst);
     uint32_t w = uint8_t(c) * zs::kOnes;
     if (n < 16) {

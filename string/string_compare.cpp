@@ -1,8 +1,8 @@
 // Comparing strings: strcmp (bound at load time to the variant for the
 // processor) and strncmp.  Bytes compare as unsigned; the result is the
-// difference of the first differing bytes.
+// difference of the first differing bytes.  Leaf functions: no
+// critical-section guard (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
@@ -10,7 +10,6 @@
 namespace {
 
 int strcmp_i686(const char *sa, const char *sb) {
-    CrtGuard guard;
     auto *a = reinterpret_cast<const unsigned char *>(sa);
     auto *b = reinterpret_cast<const unsigned char *>(sb);
     if (((uintptr_t(a) ^ uintptr_t(b)) & 3) == 0) {
@@ -40,7 +39,6 @@ int strcmp(const char *a, const char *b) __attribute__((ifunc("resolve_strcmp"))
 
 /* strncmp */
 int strncmp(const char *sa, const char *sb, size_t n) {
-    CrtGuard guard;
     auto *a = reinterpret_cast<const unsigned char *>(sa);
     auto *b = reinterpret_cast<const unsigned char *>(sb);
     for (; n; --n, ++a, ++b)

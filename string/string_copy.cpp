@@ -1,4 +1,6 @@
 // Copying and joining strings: strcpy, strncpy, strcat, strncat, strdup.
+// Only strdup, which allocates, runs under the critical-section guard; the
+// others are leaf functions (see string/vector_kernels.h).
 #include <stdlib.h>
 #include <string.h>
 #include "runtime/crt.h"
@@ -18,14 +20,12 @@ extern "C" {
 
 /* strcpy */
 char *strcpy(char *dst, const char *src) {
-    CrtGuard guard;
     memcpy(dst, src, strlen(src) + 1);
     return dst;
 }
 
 /* strncpy */
 char *strncpy(char *dst, const char *src, size_t n) {
-    CrtGuard guard;
     size_t len = bounded_length(src, n);
     memcpy(dst, src, len);
     memset(dst + len, 0, n - len);
@@ -34,14 +34,12 @@ char *strncpy(char *dst, const char *src, size_t n) {
 
 /* strcat */
 char *strcat(char *dst, const char *src) {
-    CrtGuard guard;
     memcpy(dst + strlen(dst), src, strlen(src) + 1);
     return dst;
 }
 
 /* strncat */
 char *strncat(char *dst, const char *src, size_t n) {
-    CrtGuard guard;
     char *end = dst + strlen(dst);
     size_t len = bounded_length(src, n);
     memcpy(end, src, len);

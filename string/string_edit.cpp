@@ -1,12 +1,11 @@
 // Editing strings and blocks in place: strrev, strset, strnset, _swab.
+// Leaf functions: no critical-section guard (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 
 extern "C" {
 
 /* strrev */
 char *strrev(char *s) {
-    CrtGuard guard;
     for (char *lo = s, *hi = s + strlen(s); lo + 1 < hi; ++lo) {
         char c = *--hi;
         *hi = *lo;
@@ -17,14 +16,12 @@ char *strrev(char *s) {
 
 /* strset */
 char *strset(char *s, int c) {
-    CrtGuard guard;
     memset(s, c, strlen(s));
     return s;
 }
 
 /* strnset */
 char *strnset(char *s, int c, size_t n) {
-    CrtGuard guard;
     const void *end = memchr(s, 0, n);
     memset(s, c, end ? size_t(static_cast<const char *>(end) - s) : n);
     return s;
@@ -32,7 +29,6 @@ char *strnset(char *s, int c, size_t n) {
 
 /* _swab */
 void _swab(char *src, char *dst, int n) {
-    CrtGuard guard;
     if (n <= 0) return;
     int pairs = n / 2;
     for (int i = 0; i < pairs; ++i) {

@@ -1,9 +1,9 @@
 // Searching strings: strlen, strchr, strrchr, strspn, strcspn, strpbrk,
 // strstr.  strlen and strchr are bound at load time to the variant for the
 // processor; the plain i686 variants read aligned 32-bit words, which never
-// cross into a page beyond the terminating zero.
+// cross into a page beyond the terminating zero.  Leaf functions: no
+// critical-section guard (see string/vector_kernels.h).
 #include <string.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
@@ -11,7 +11,6 @@
 namespace {
 
 size_t strlen_i686(const char *s) {
-    CrtGuard guard;
     const char *p = s;
     for (; uintptr_t(p) & 3; ++p)
         if (!*p) return size_t(p - s);
@@ -21,7 +20,6 @@ size_t strlen_i686(const char *s) {
 }
 
 char *strchr_i686(const char *s, int c) {
-    CrtGuard guard;
     auto *p = reinterpret_cast<const unsigned char *>(s);
     unsigned char ch = uint8_t(c);
     for (; uintptr_t(p) & 3; ++p) {
@@ -90,7 +88,6 @@ char *strchr(const char *s, int c) __attribute__((ifunc("resolve_strchr")));
 
 /* strrchr */
 char *strrchr(const char *s, int c) {
-    CrtGuard guard;
     size_t n = strlen(s);
     if (char(c) == 0) return const_cast<char *>(s + n);
     for (const char *p = s + n; p != s;)
@@ -100,26 +97,22 @@ char *strrchr(const char *s, int c) {
 
 /* strspn */
 size_t strspn(const char *s, const char *accept) {
-    CrtGuard guard;
     return span(s, accept, true);
 }
 
 /* strcspn */
 size_t strcspn(const char *s, const char *reject) {
-    CrtGuard guard;
     return span(s, reject, false);
 }
 
 /* strpbrk */
 char *strpbrk(const char *s, const char *accept) {
-    CrtGuard guard;
     s += span(s, accept, false);
     return *s ? const_cast<char *>(s) : nullptr;
 }
 
 /* strstr */
 char *strstr(const char *hay, const char *needle) {
-    CrtGuard guard;
     if (!needle[0]) return const_cast<char *>(hay);
     size_t rest = strlen(needle + 1);
     for (const char *p = hay; (p = strchr(p, needle[0])); ++p)

@@ -2,7 +2,6 @@
 // BMI2 for the bit scans and shifts).
 #include <stddef.h>
 #include <stdint.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"

@@ -8,7 +8,11 @@
 //   minu(V, V)          the unsigned minimum of every byte
 // Loads never reach into a page that holds no byte of the operands: they
 // are aligned to the vector size, or checked against the end of the page.
-// Every function here is the body of an exported entry point.
+// Every function here is the body of an exported entry point.  Like the
+// other leaf string functions they hold no library state and call nothing
+// that does, so they run without the critical-section guard: an
+// asynchronous signal taken inside one finds nothing half-done, and the
+// guard would cost more than the work on short operands.
 
 #define ZS_INLINE inline __attribute__((always_inline))
 
@@ -183,7 +187,6 @@ __attribute__((noinline)) void *copy_long(unsigned char *d, const unsigned char 
 
 /* memcpy */
 void *memcpy(void *dst, const void *src, size_t n) {
-    CrtGuard guard;
     auto *d = static_cast<unsigned char *>(dst);
     auto *s = static_cast<const unsigned char *>(src);
     if (!copy_short(d, s, n)) return copy_long_forward(d, s, n);
@@ -192,7 +195,6 @@ void *memcpy(void *dst, const void *src, size_t n) {
 
 /* memmove */
 void *memmove(void *dst, const void *src, size_t n) {
-    CrtGuard guard;
     auto *d = static_cast<unsigned char *>(dst);
     auto *s = static_cast<const unsigned char *>(src);
     if (!copy_short(d, s, n)) return copy_long(d, s, n);
@@ -239,7 +241,6 @@ __attribute__((noinline)) void *fill_long(unsigned char *d, int c, size_t n) {
 
 /* memset */
 void *memset(void *dst, int c, size_t n) {
-    CrtGuard guard;
     auto *d = static_cast<unsigned char *>(dst);
     if (n < 16) {
         zs::fill_small(d, uint8_t(c) * zs::kOnes, n);
@@ -313,7 +314,6 @@ __attribute__((noinline)) int compare_long(const unsigned char *a, const unsigne
 
 /* memcmp */
 int memcmp(const void *pa, const void *pb, size_t n) {
-    CrtGuard guard;
     auto *a = static_cast<const unsigned char *>(pa);
     auto *b = static_cast<const unsigned char *>(pb);
     if (n < 16) return compare_short(a, b, n);
@@ -326,7 +326,6 @@ int memcmp(const void *pa, const void *pb, size_t n) {
 
 /* memchr */
 void *memchr(const void *src, int c, size_t n) {
-    CrtGuard guard;
     if (n == 0) return nullptr;
     auto *s = static_cast<const unsigned char *>(src);
     uintptr_t end = uintptr_t(s) + n;
@@ -373,7 +372,6 @@ __attribute__((noinline)) size_t strlen_on(const char *s, const char *p) {
 
 /* strlen */
 size_t strlen(const char *s) {
-    CrtGuard guard;
     const char *p = align_down(s);
     if (uint32_t m = zeros(loada(p)) >> (s - p)) return __builtin_ctz(m);
     return strlen_on(s, p + kW);
@@ -394,7 +392,6 @@ __attribute__((noinline)) char *strchr_on(const char *p, int c) {
 
 /* strchr */
 char *strchr(const char *s, int c) {
-    CrtGuard guard;
     const char *p = align_down(s);
     V v = loada(p);
     unsigned skip = unsigned(s - p);
@@ -455,7 +452,6 @@ __attribute__((noinline)) int strcmp_start(const unsigned char *a, const unsigne
 
 /* strcmp */
 int strcmp(const char *sa, const char *sb) {
-    CrtGuard guard;
     auto *a = reinterpret_cast<const unsigned char *>(sa);
     auto *b = reinterpret_cast<const unsigned char *>(sb);
     if (!page_room(a, kW) || !page_room(b, kW)) return strcmp_start(a, b);

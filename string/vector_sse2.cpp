@@ -1,7 +1,6 @@
 // The SSE2 variants of the hot string and memory functions.
 #include <stddef.h>
 #include <stdint.h>
-#include "runtime/guard.h"
 #include "string/cpu_features.h"
 #include "string/vector_variants.h"
 #include "string/word_ops.h"
