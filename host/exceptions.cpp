@@ -149,11 +149,11 @@ Outcome dispatch(HostThreadInfo *tib, HostExceptionReport *r, HostContext *ctx, 
         if (rc == XCPT_CONTINUE_SEARCH) continue;
         if (rc == XCPT_CONTINUE_EXECUTION && !(r->flags & EH_NONCONTINUABLE)) return Outcome::kContinue;
         // Continuing a non-continuable exception, or an answer that is
-        // neither: report that (once), then the exception stays unhandled.
+        // neither: report that (once), then the exception stays unhandled
+        // whatever the handlers answer.
         if (!inner) {
             HostExceptionReport n = {};
             n.code = rc == XCPT_CONTINUE_EXECUTION ? XCPT_NONCONTINUABLE_EXCEPTION : XCPT_INVALID_DISPOSITION;
-            n.flags = EH_NONCONTINUABLE;
             n.nested = r;
             n.address = r->address;
             dispatch(tib, &n, ctx, 0, true);
@@ -307,10 +307,13 @@ void store_context(const HostContext *c, ucontext_t *uc) {
         memcpy(uc->uc_mcontext.fpregs, &c->fp, sizeof c->fp);
 }
 
-// Handlers compute with the control word of the code they interrupted.
-void prepare_handler_fpu(const HostContext *c) {
+// Handlers compute with the control word of the code they interrupted,
+// and without its alignment checking (Linux leaves EFLAGS.AC set in a
+// signal handler; a handler that leaves by a non-local jump keeps it).
+void prepare_handler(const HostContext *c) {
     uint16_t cw = uint16_t(c->fp.control);
     if (c->flags & CONTEXT_FLOATING_POINT) __asm__ volatile("fninit\n\tfldcw %0" : : "m"(cw));
+    __asm__ volatile("pushfl\n\tandl $~0x40000, (%%esp)\n\tpopfl" : : : "cc", "memory");
 }
 
 // ---- decoding faults ----------------------------------------------------------
@@ -474,7 +477,7 @@ void on_fault(int sig, siginfo_t *si, void *p) {
     load_context(uc, &ctx);
     classify_fault(sig, si, uc, &ctx, tib, &r);
     if (tib) {
-        prepare_handler_fpu(&ctx);
+        prepare_handler(&ctx);
         if (dispatch(tib, &r, &ctx, 0) == Outcome::kContinue) {
             store_context(&ctx, uc);
             errno = saved_errno;
@@ -510,7 +513,7 @@ void on_async_signal(int sig, siginfo_t *, void *p) {
     r.address = reinterpret_cast<void *>(uintptr_t(ctx.eip));
     r.param_count = 1;
     r.params[0] = kind;
-    prepare_handler_fpu(&ctx);
+    prepare_handler(&ctx);
     if (dispatch(s->tib, &r, &ctx, kind) == Outcome::kContinue) {
         s->interrupts = s->interrupts + 1;
         store_context(&ctx, uc);
@@ -532,7 +535,7 @@ void on_termination(int, siginfo_t *, void *p) {
     load_context(uc, &ctx);
     r.code = XCPT_ASYNC_PROCESS_TERMINATE;
     r.address = reinterpret_cast<void *>(uintptr_t(ctx.eip));
-    prepare_handler_fpu(&ctx);
+    prepare_handler(&ctx);
     if (dispatch(s->tib, &r, &ctx, 0) == Outcome::kContinue) {
         s->interrupts = s->interrupts + 1;
         store_context(&ctx, uc);

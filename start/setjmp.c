@@ -1,7 +1,10 @@
 /* setjmp and longjmp for programs: the jump also unwinds the exception
  * handlers registered since the setjmp and restores the x87 control word.
  * Buffer: ebp, return address, esp after the return, ebx, edi, esi, chain
- * head, control word. */
+ * head, control word.
+ *
+ * Both stay hidden inside the program: exported, they would take the place
+ * of the C library's functions of the same names for the host layer. */
 #include <setjmp.h>
 #include <stdlib.h>
 #include "zephost.h"
@@ -15,6 +18,7 @@ unsigned _PrintErrMsg(int number, const char *const *inserts, int count);
 __asm__(
     "        .text\n"
     "        .globl  setjmp\n"
+    "        .hidden setjmp\n"
     "        .type   setjmp, @function\n"
     "setjmp:\n"
     "        movl    4(%esp), %eax\n"
@@ -52,7 +56,7 @@ __attribute__((used, noinline, noclone)) static int setjmp_chain(int *env) {
 }
 
 /* longjmp */
-void longjmp(jmp_buf env, int value) {
+__attribute__((visibility("hidden"))) void longjmp(jmp_buf env, int value) {
     HostRegistration *saved = (HostRegistration *)env[6];
     if (ZhThreadInfo()->exception_chain != saved && DosUnwindException(saved, 0, 0) != 0) {
         _PrintErrMsg(122, 0, 0); /* the handlers cannot be unwound */

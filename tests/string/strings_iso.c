@@ -172,14 +172,15 @@ static void substrings(void) {
 }
 
 static void bounded(void) {
+    static volatile size_t zero = 0, three = 3; /* lengths the compiler does not judge */
     char d[16];
     memset(d, '=', sizeof d);
     CHECK(strncpy(d, "abc", 6) == d);
     CHECK(memcmp(d, "abc\0\0\0==", 8) == 0); /* zero padding to n */
     memset(d, '=', sizeof d);
-    strncpy(d, "abcdef", 3);
+    strncpy(d, "abcdef", three);
     CHECK(memcmp(d, "abc===", 6) == 0); /* no terminator when src is longer */
-    strncpy(d, "", 0);
+    strncpy(d, "", zero);
     CHECK(d[0] == 'a');
 
     strcpy(d, "ab");
