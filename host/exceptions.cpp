@@ -631,6 +631,7 @@ extern "C" APIRET zh_unwind_core(HostRegistration *target, void *, HostException
 // return address.
 __asm__(R"(
         .text
+/* DosRaiseException */
         .globl  DosRaiseException
         .type   DosRaiseException, @function
         .p2align 4
@@ -685,6 +686,7 @@ DosRaiseException:
         ret
         .size   DosRaiseException, .-DosRaiseException
 
+/* DosUnwindException */
         .globl  DosUnwindException
         .type   DosUnwindException, @function
         .p2align 4

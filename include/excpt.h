@@ -110,7 +110,8 @@ struct _ExceptionRegistration {
     ExceptionHandler handler;
 };
 
-/* The library's handlers. */
+/* The library's handlers.  _critlib_except serves the records of the
+ * library's own critical-section guards only. */
 unsigned int _Exception(ExceptionReport *, ExceptionRegistration *, ExceptionContext *, void *);
 unsigned int _EXE_Exception(ExceptionReport *, ExceptionRegistration *, ExceptionContext *, void *);
 unsigned int _Lib_excpt(ExceptionReport *, ExceptionRegistration *, ExceptionContext *, void *);

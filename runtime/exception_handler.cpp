@@ -1,7 +1,9 @@
 // The library's exception handlers: _Exception (the main handler, outermost
 // on threads started by _beginthread and around every program signal
 // handler), _EXE_Exception (outermost on the program's main thread) and
-// _Lib_excpt (the floating-point fix-up of library math routines).
+// _Lib_excpt (the floating-point fix-up of library math routines).  The
+// handlers run inside the host's dispatch and carry no critical-section
+// guard of their own.
 #include "runtime/exceptions.h"
 
 namespace {

@@ -157,35 +157,6 @@ ZS_INLINE void copy_backward(unsigned char *d, const unsigned char *s, size_t n)
     store(d + n - kW, tail);
 }
 
-// Copies of at least kPrefetchMin bytes come from beyond the first-level
-// cache: the loop asks for the source and destination lines ahead.
-constexpr size_t kPrefetchMin = 65536;
-
-ZS_INLINE void copy_forward_far(unsigned char *d, const unsigned char *s, size_t n) {
-    V head = load(s);
-    const unsigned char *st = s + n - 4 * kW;
-    V t0 = load(st), t1 = load(st + kW), t2 = load(st + 2 * kW), t3 = load(st + 3 * kW);
-    size_t skew = kW - (uintptr_t(d) & (kW - 1));
-    unsigned char *dp = d + skew;
-    const unsigned char *sp = s + skew;
-    unsigned char *dt = d + n - 4 * kW;
-    for (; dp < dt; dp += 4 * kW, sp += 4 * kW) {
-        __builtin_prefetch(sp + 448);
-        __builtin_prefetch(sp + 640);
-        __builtin_prefetch(dp + 448);
-        V x0 = load(sp), x1 = load(sp + kW), x2 = load(sp + 2 * kW), x3 = load(sp + 3 * kW);
-        storea(dp, x0);
-        storea(dp + kW, x1);
-        storea(dp + 2 * kW, x2);
-        storea(dp + 3 * kW, x3);
-    }
-    store(dt, t0);
-    store(dt + kW, t1);
-    store(dt + 2 * kW, t2);
-    store(dt + 3 * kW, t3);
-    store(d, head);
-}
-
 // Long copies between separate areas go to the processor's string move
 // where it is fast.
 constexpr size_t kRepMoveMin = 4096;
@@ -203,8 +174,7 @@ ZS_INLINE bool separate(const unsigned char *d, const unsigned char *s, size_t n
 // The long cases live apart and are reached by tail calls, so that the
 // short ones need no stack frame.
 __attribute__((noinline)) void *copy_long_forward(unsigned char *d, const unsigned char *s, size_t n) {
-    if (n >= kPrefetchMin) copy_forward_far(d, s, n);
-    else if (n >= kRepMoveMin && fast_string_ops() && separate(d, s, n)) rep_move(d, s, n);
+    if (n >= kRepMoveMin && fast_string_ops() && separate(d, s, n)) rep_move(d, s, n);
     else copy_forward(d, s, n);
     return d;
 }

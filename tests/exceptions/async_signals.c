@@ -93,7 +93,9 @@ static volatile int calls_before_release;
 
 static void interrupter(void *arg) {
     (void)arg;
-    DosSleep(200);                   /* main is blocked in atexit by now */
+    /* wait until main waits for the lock (count: holders and waiters - 1) */
+    while (*(volatile short *)exit_lock < 1) DosSleep(1);
+    DosSleep(50);
     ZhRaiseSignal(XCPT_SIGNAL_INTR);
     DosSleep(200);
     calls_before_release = calls;
@@ -115,9 +117,11 @@ static void deferred(void) {
 }
 
 /* ---- interrupted host waits ---------------------------------------------- */
+static volatile int about_to_wait;
 static void late_interrupt(void *arg) {
     (void)arg;
-    DosSleep(150);
+    while (!about_to_wait) DosSleep(1);
+    DosSleep(100);
     ZhRaiseSignal(XCPT_SIGNAL_INTR);
 }
 
@@ -127,8 +131,10 @@ static void interrupted_waits(void) {
     for (int wait_on_event = 0; wait_on_event < 2; ++wait_on_event) {
         calls = 0;
         signal(SIGINT, recorder);
+        about_to_wait = 0;
         _beginthread(late_interrupt, 0, 65536, 0);
         uint32_t start = now_ms();
+        about_to_wait = 1;
         uint32_t rc = wait_on_event ? DosWaitEventSem(ev, 5000) : DosSleep(5000);
         CHECK_EQ(rc, ERROR_INTERRUPT);
         CHECK(now_ms() - start < 4000);
@@ -149,8 +155,10 @@ static unsigned int watch(ExceptionReport *r, ExceptionRegistration *g, Exceptio
     return XCPT_CONTINUE_SEARCH;
 }
 
+static volatile int sleeper_running;
 static void sleeper(void *arg) {
     (void)arg;
+    sleeper_running = 1;
     for (;;) DosSleep(10);
 }
 
@@ -174,7 +182,7 @@ int main(int argc, char **argv) {
     if (strcmp(mode, "exit_from_main") == 0) {
         _eh_add(watch);
         _beginthread(sleeper, 0, 65536, 0);
-        DosSleep(100);
+        while (!sleeper_running) DosSleep(1);
         return 0;
     }
     kinds();

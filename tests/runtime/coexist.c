@@ -7,6 +7,11 @@
 #include "harness.h"
 #include "zephost.h"
 
+/* Names the host's C library also has: they stay the program's own. */
+long write(int fd, const void *buf, unsigned long n) { (void)fd; (void)buf; (void)n; return -1; }
+int nanosleep(const void *req, void *rem) { (void)req; (void)rem; return -1; }
+int pthread_create(void *t, const void *a, void *(*f)(void *), void *arg) { (void)t; (void)a; (void)f; (void)arg; return 1; }
+
 enum { kThreads = 8, kRounds = 2000 };
 static volatile int g_ok[kThreads];
 
@@ -36,5 +41,11 @@ int main(void) {
     for (uint32_t i = 0; i < kThreads; ++i) CHECK_EQ(DosCreateThread(&tids[i], worker, i, 0, 65536), 0);
     for (int i = 0; i < kThreads; ++i) ZhWaitThread(tids[i]);
     for (int i = 0; i < kThreads; ++i) CHECK_EQ(g_ok[i], 1);
+    uint32_t n = 0, t0, t1;
+    CHECK_EQ(DosWrite(1, "", 0, &n), 0);
+    DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &t0, 4);
+    CHECK_EQ(DosSleep(20), 0);            /* the host's nanosleep, not ours */
+    DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &t1, 4);
+    CHECK(t1 - t0 >= 15);
     return TEST_DONE();
 }

@@ -1,4 +1,5 @@
 /* The string extensions, _lfind/_lsearch, bsearch, abs and div. */
+#include <ctype.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -35,6 +36,27 @@ static void case_insensitive(void) {
     CHECK_EQ(sign(memicmp("a\0B", "A\0c", 3)), -1);
     CHECK_EQ(memicmp("x", "y", 0), 0);
     CHECK_EQ(strnicmp("a\0x", "a\0y", 3), 0); /* strnicmp stops at the zero */
+}
+
+/* A locale whose tables map 0xC4 and 0xE4 to each other: the case
+ * functions follow the tables that _ctype addresses. */
+static void locale_tables(void) {
+    static short tables[3 * 257];
+    const short *saved = _ctype;
+    for (int i = 0; i < 3 * 257; ++i) tables[i] = saved[i - 1];
+    tables[1 + _CT_LOWER_MAP + 0xC4] = 0xE4;
+    tables[1 + _CT_UPPER_MAP + 0xE4] = 0xC4;
+    _ctype = tables + 1;
+    CHECK_EQ(stricmp("\xc4", "\xe4"), 0);
+    CHECK_EQ(strnicmp("x\xc4y", "X\xe4Y", 3), 0);
+    CHECK_EQ(memicmp("\xe4", "\xc4", 1), 0);
+    char s[4] = "\xc4" "a";
+    strlwr(s);
+    CHECK(memcmp(s, "\xe4" "a", 3) == 0);
+    strupr(s);
+    CHECK(memcmp(s, "\xc4" "A", 3) == 0);
+    _ctype = saved;
+    CHECK(stricmp("\xc4", "\xe4") < 0);
 }
 
 static void conversions(void) {
@@ -170,6 +192,7 @@ static void arithmetic(void) {
 
 int main(void) {
     case_insensitive();
+    locale_tables();
     conversions();
     swab_cases();
     memccpy_cases();
