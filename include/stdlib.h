@@ -77,6 +77,11 @@ void **__cppstore(void);
 unsigned long *__threadid(void);
 #define _threadid (__threadid())
 
+/* runtime messages */
+char *_GetErrMsg(int *errnum, const char *prefix);
+unsigned int _PrintErrMsg(int number, const char *const *inserts, int count);
+int _set_crt_msg_handle(int handle);
+
 /* runtime start-up and per-process data */
 int _CRT_init(void);
 void _CRT_term(void);

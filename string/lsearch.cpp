@@ -1,5 +1,5 @@
 // Searching arrays: _lfind and _lsearch (linear, with optional insertion)
-// and bsearch.
+// (bsearch lives in the program-side archive, start/bsearch.c).
 #include <stdlib.h>
 #include <string.h>
 #include "runtime/guard.h"
@@ -33,24 +33,6 @@ void *_lsearch(const void *key, void *base, unsigned int *count, unsigned int si
     memcpy(slot, key, size);
     ++*count;
     return slot;
-}
-
-/* bsearch */
-void *bsearch(const void *key, const void *base, size_t count, size_t size, Compare *cmp) {
-    CrtGuard guard;
-    auto *lo = static_cast<const unsigned char *>(base);
-    while (count) {
-        const unsigned char *mid = lo + (count / 2) * size;
-        int r = cmp(key, mid);
-        if (r == 0) return const_cast<unsigned char *>(mid);
-        if (r > 0) {
-            lo = mid + size;
-            count -= count / 2 + 1;
-        } else {
-            count /= 2;
-        }
-    }
-    return nullptr;
 }
 
 }  // extern "C"

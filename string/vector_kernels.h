@@ -157,6 +157,36 @@ ZS_INLINE void copy_backward(unsigned char *d, const unsigned char *s, size_t n)
     store(d + n - kW, tail);
 }
 
+// Copies of at least kFarMin bytes stream from beyond the first-level
+// cache: 16-byte moves, with the source and destination lines asked for
+// ahead of use.  Separate areas only: the tail is read after the loop's
+// stores.
+constexpr size_t kFarMin = 65536;
+
+ZS_INLINE void copy_forward_far(unsigned char *d, const unsigned char *s, size_t n) {
+    H head = loadh(s);
+    unsigned char *dp = d + 16 - (uintptr_t(d) & 15);
+    const unsigned char *sp = s + (dp - d);
+    unsigned char *dt = d + n - 128;
+    for (; dp < dt; dp += 128, sp += 128) {
+        __builtin_prefetch(sp + 448);
+        __builtin_prefetch(sp + 640);
+        __builtin_prefetch(dp + 448);
+        H x0 = loadh(sp), x1 = loadh(sp + 16), x2 = loadh(sp + 32), x3 = loadh(sp + 48);
+        H x4 = loadh(sp + 64), x5 = loadh(sp + 80), x6 = loadh(sp + 96), x7 = loadh(sp + 112);
+        storeh(dp, x0);
+        storeh(dp + 16, x1);
+        storeh(dp + 32, x2);
+        storeh(dp + 48, x3);
+        storeh(dp + 64, x4);
+        storeh(dp + 80, x5);
+        storeh(dp + 96, x6);
+        storeh(dp + 112, x7);
+    }
+    for (const unsigned char *st = s + n - 128; dt < d + n; dt += 16, st += 16) storeh(dt, loadh(st));
+    storeh(d, head);
+}
+
 // Long copies between separate areas go to the processor's string move
 // where it is fast.
 constexpr size_t kRepMoveMin = 4096;
@@ -174,7 +204,8 @@ ZS_INLINE bool separate(const unsigned char *d, const unsigned char *s, size_t n
 // The long cases live apart and are reached by tail calls, so that the
 // short ones need no stack frame.
 __attribute__((noinline)) void *copy_long_forward(unsigned char *d, const unsigned char *s, size_t n) {
-    if (n >= kRepMoveMin && fast_string_ops() && separate(d, s, n)) rep_move(d, s, n);
+    if (n >= kFarMin && separate(d, s, n)) copy_forward_far(d, s, n);
+    else if (n >= kRepMoveMin && fast_string_ops() && separate(d, s, n)) rep_move(d, s, n);
     else copy_forward(d, s, n);
     return d;
 }

@@ -15,12 +15,12 @@
 
 static int th_passed, th_failed;
 
-static void th_write(const char *s) {
+static inline void th_write(const char *s) {
     uint32_t n;
     DosWrite(1, s, (uint32_t)strlen(s), &n);
 }
 
-static const char *th_num(long long v, char *buf) {
+static inline const char *th_num(long long v, char *buf) {
     char tmp[24];
     int n = 0, neg = v < 0;
     unsigned long long u = neg ? 0ull - (unsigned long long)v : (unsigned long long)v;
@@ -32,7 +32,7 @@ static const char *th_num(long long v, char *buf) {
     return buf;
 }
 
-static void th_fail(const char *file, int line, const char *what, const char *detail) {
+static inline void th_fail(const char *file, int line, const char *what, const char *detail) {
     char buf[24];
     th_write("FAIL ");
     th_write(file);
@@ -45,12 +45,12 @@ static void th_fail(const char *file, int line, const char *what, const char *de
     th_failed++;
 }
 
-static void th_check(int ok, const char *file, int line, const char *what) {
+static inline void th_check(int ok, const char *file, int line, const char *what) {
     if (ok) th_passed++;
     else th_fail(file, line, what, 0);
 }
 
-static void th_check_eq(long long a, long long b, const char *file, int line, const char *what) {
+static inline void th_check_eq(long long a, long long b, const char *file, int line, const char *what) {
     if (a == b) { th_passed++; return; }
     char x[24], y[24], detail[80] = " (";
     strcpy(detail + 2, th_num(a, x));
@@ -60,14 +60,14 @@ static void th_check_eq(long long a, long long b, const char *file, int line, co
     th_fail(file, line, what, detail);
 }
 
-static void th_check_str(const char *a, const char *b, const char *file, int line, const char *what) {
+static inline void th_check_str(const char *a, const char *b, const char *file, int line, const char *what) {
     if (a && b && strcmp(a, b) == 0) { th_passed++; return; }
     th_fail(file, line, what, "");
     th_write("   got:      \""); th_write(a ? a : "(null)"); th_write("\"\n");
     th_write("   expected: \""); th_write(b ? b : "(null)"); th_write("\"\n");
 }
 
-static int th_done(void) {
+static inline int th_done(void) {
     char buf[24];
     th_write(th_num(th_passed, buf));
     th_write(" passed, ");

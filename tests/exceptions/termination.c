@@ -33,7 +33,7 @@
 #include <string.h>
 #include "harness.h"
 
-void _assert(const char *expression, const char *file, unsigned line);
+#include <assert.h>
 
 static void report_detach(void) __attribute__((destructor));
 static void report_detach(void) {
@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
         signal(SIGABRT, handler);
         abort();
     }
-    if (strcmp(mode, "assert") == 0) _assert("1 == 2", __FILE__, __LINE__);
+    if (strcmp(mode, "assert") == 0) assert(1 == 2);
     if (strcmp(mode, "_exit") == 0) _exit(5);
     if (strcmp(mode, "exit") == 0) exit(5);
     if (strcmp(mode, "longjmp_fails") == 0) {

@@ -141,6 +141,30 @@ static int check_find(void) {
     return first_bad;
 }
 
+/* Blocks long enough for the copy loops of data beyond the first-level cache. */
+static unsigned char big_src[140000], big_dst[140000];
+
+static int check_big_copy(void *(*copy)(void *, const void *, size_t)) {
+    static const size_t sizes[] = {65535, 65536, 65537, 65536 + 127, 131071};
+    static const size_t offs[] = {0, 1, 7, 15};
+    int first_bad = -1;
+    for (size_t i = 0; i < sizeof big_src; ++i) big_src[i] = (unsigned char)(i * 131 + (i >> 9));
+    for (size_t si = 0; si < 5; ++si)
+        for (size_t a = 0; a < 4; ++a)
+            for (size_t b = 0; b < 4; ++b) {
+                size_t n = sizes[si], so = offs[a], d0 = offs[b];
+                for (size_t i = 0; i < n + 64; ++i) big_dst[i] = 0xEE;
+                copy(big_dst + 16 + d0, big_src + so, n);
+                int bad = 0;
+                for (size_t i = 0; i < n + 64 && !bad; ++i) {
+                    int inside = i >= 16 + d0 && i < 16 + d0 + n;
+                    bad = big_dst[i] != (inside ? big_src[so + i - 16 - d0] : 0xEE);
+                }
+                if (bad && first_bad < 0) first_bad = case_id(so, d0, n % 10000);
+            }
+    return first_bad;
+}
+
 /* Operands whose last byte is the last one before an inaccessible page. */
 static void check_page_end(void) {
     void *area_a, *area_b;
@@ -174,6 +198,8 @@ static void check_page_end(void) {
 int main(void) {
     CHECK_EQ(check_copy(memcpy), -1);
     CHECK_EQ(check_copy(memmove), -1);
+    CHECK_EQ(check_big_copy(memcpy), -1);
+    CHECK_EQ(check_big_copy(memmove), -1);
     CHECK_EQ(check_overlap(), -1);
     CHECK_EQ(check_set(), -1);
     CHECK_EQ(check_compare(), -1);
