@@ -57,6 +57,11 @@ ThreadBlock *new_block(uint32_t tid) {
     b->sys.tid = tid;
     b->sys.version = 20;
     b->tib.ordinal = tid;
+    return b;
+}
+
+// Runs on the thread that owns the block, so the stack is its own.
+void install_block(ThreadBlock *b) {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
         void *addr; size_t size;
@@ -66,10 +71,6 @@ ThreadBlock *new_block(uint32_t tid) {
         }
         pthread_attr_destroy(&attr);
     }
-    return b;
-}
-
-void install_block(ThreadBlock *b) {
     t_block = b;
     pthread_setspecific(g_tib_key, b);
     zh::exceptions_attach(&b->tib);

@@ -77,7 +77,15 @@ static void test_events(void) {
 }
 
 static uint32_t g_child_tid;
-static void record_tid(uint32_t arg) { (void)arg; g_child_tid = *ZhThreadIdWord(); }
+static volatile int g_stack_ok;
+static void record_tid(uint32_t arg) {
+    (void)arg;
+    HostThreadInfo *tib;
+    DosGetInfoBlocks(&tib, 0);
+    char local;                                    /* the block names this thread's own stack */
+    g_stack_ok = (char *)tib->stack_limit < &local && &local < (char *)tib->stack_base;
+    g_child_tid = *ZhThreadIdWord();
+}
 
 static void test_threads(void) {
     HostThreadInfo *tib;
@@ -90,6 +98,7 @@ static void test_threads(void) {
     CHECK_EQ(DosCreateThread(&tid, record_tid, 0, 0, 65536), 0);
     ZhWaitThread(tid);
     CHECK_EQ(g_child_tid, tid);
+    CHECK_EQ(g_stack_ok, 1);
     CHECK(tid >= 2);
     uint32_t again;                                                /* the lowest free identifier is reused */
     CHECK_EQ(DosCreateThread(&again, record_tid, 0, 0, 65536), 0);
