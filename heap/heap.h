@@ -159,6 +159,15 @@ inline UserHeap *block_heap(const void *ptr) {
 
 inline bool is_debug_block(const void *ptr) { return static_cast<const uint32_t *>(ptr)[-1] == kDebugBlockWord; }
 
+// Starts loading the allocated-list neighbours of a tracked block that is
+// about to be released, so that the misses overlap the locking.  The words
+// are only hints: a prefetch never faults, whatever the pointer held.
+inline void prefetch_list_neighbours(const void *ptr) {
+    auto *t = static_cast<void *const *>(ptr) - 4;
+    __builtin_prefetch(t[0], 1);
+    __builtin_prefetch(t[1], 1);
+}
+
 // Block total for a request of n bytes behind a header of hdr bytes; false
 // for 0 bytes or when the rounding wraps.
 inline bool block_total(size_t n, uint32_t hdr, uint32_t *total) {
@@ -192,12 +201,19 @@ inline void heap_copy(void *dst, const void *src, size_t n) {
 #pragma GCC visibility push(hidden)
 
 // ---- locking (heap/lock.cpp) ----------------------------------------------------
-// Takes the heap's lock; a failure sets errno 60 and the host code.
-bool heap_lock(UserHeap *h);
-// Releases it; a failure is an internal error naming the operation.
-void heap_unlock(UserHeap *h, const char *operation, int line);
 // errno 60 with the host's code.
 void heap_host_error(uint32_t rc);
+// Takes the heap's lock; a failure sets errno 60 and the host code.
+inline bool heap_lock(UserHeap *h) {
+    uint32_t rc = _crt_lock(&h->lock, SEM_INDEFINITE_WAIT);
+    if (__builtin_expect(rc == 0, 1)) return true;
+    heap_host_error(rc);
+    return false;
+}
+// Releases it; a failure is an internal error naming the operation.
+inline void heap_unlock(UserHeap *h, const char *operation, int line) {
+    if (__builtin_expect(_crt_unlock(&h->lock) != 0, 0)) _internal_err(operation, line);
+}
 
 // ---- free tree (heap/tree.cpp) ------------------------------------------------
 // Joins two subtrees (every node of a below every node of b) into *dst,
@@ -241,9 +257,14 @@ inline char *segment_area(HeapSegment *s) { return reinterpret_cast<char *>(s) +
 void segment_give_back(UserHeap *h, HeapSegment **link);
 void heap_recompute_bounds(UserHeap *h);
 
-// The locking entry points behind malloc/_umalloc and calloc/_ucalloc
-// (heap/user_heap.cpp).
-void *heap_locked_allocate(UserHeap *h, size_t size);
+// The locking entry points behind malloc/_umalloc (inline: the hot path)
+// and calloc/_ucalloc (heap/user_heap.cpp).
+inline void *heap_locked_allocate(UserHeap *h, size_t size) {
+    if (!heap_alive(h) || !heap_lock(h)) return nullptr;
+    void *p = heap_allocate(h, size);
+    heap_unlock(h, "malloc", __LINE__);
+    return p;
+}
 void *heap_locked_calloc(UserHeap *h, size_t count, size_t size);
 int heap_locked_minimize(UserHeap *h);
 

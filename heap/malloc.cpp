@@ -6,7 +6,7 @@
 
 namespace {
 
-UserHeap *default_heap() { return _CrtGetLocalData()->default_heap; }
+UserHeap *default_heap() { return _crt_local_data()->default_heap; }
 
 }  // namespace
 
@@ -29,7 +29,9 @@ void *realloc(void *ptr, size_t size) {
     CrtGuard guard;
     if (!ptr) return heap_locked_allocate(default_heap(), size);
     UserHeap *h = block_heap(ptr);
-    if (!heap_alive(h) || !heap_lock(h)) return nullptr;
+    if (!heap_alive(h)) return nullptr;
+    prefetch_list_neighbours(ptr);
+    if (!heap_lock(h)) return nullptr;
     void *p = heap_reallocate(h, ptr, size);
     heap_unlock(h, "realloc", __LINE__);
     return p;
@@ -41,8 +43,9 @@ void free(void *ptr) {
     if (!ptr) return;
     UserHeap *h = block_heap(ptr);
     if (!heap_alive(h)) return;
+    prefetch_list_neighbours(ptr);
     bool lock = h->lock_in_free;
-    if (lock && _RequestSem(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("free", __LINE__);
+    if (lock && _crt_lock(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("free", __LINE__);
     heap_release(ptr);
     if (lock) heap_unlock(h, "free", __LINE__);
 }

@@ -13,6 +13,14 @@ constexpr int kMaxPath = 64;
 
 inline char *addr(const HeapLink &l) { return reinterpret_cast<char *>(l.ptr); }
 
+// True when [block, block + size] and [n, n + n_size] meet: the block ends
+// at or after n and starts at or before n's end.  One unsigned comparison
+// (below n the difference wraps past any sum of two sizes in the address
+// space), so that walks by address do not branch on the block's side.
+inline bool touches(const char *block, uint32_t size, const char *n, uint32_t n_size) {
+    return uint32_t(block + size - n) <= size + n_size;
+}
+
 // The links from the root down to the current position of a descent.
 struct Path {
     HeapLink *links[kMaxPath];
@@ -190,20 +198,22 @@ char *tree_take(HeapLink *link, uint32_t size, bool whole) {
     uint32_t rest = s - size;
     uint8_t mark = *block_mark(n);   // read before the remainder's links may cover it
     // Sift the node down below every child that is larger than what remains
-    // (the larger child, ties to the left, is promoted).
+    // (the larger child, ties to the left, is promoted).  The node's links
+    // are kept here and written once, into the remainder; the link above
+    // the node is written only when the remainder's place is known.
+    HeapLink kids[2] = {n->child[kLeft], n->child[kRight]};
     for (;;) {
-        int side = n->child[kRight].size > n->child[kLeft].size;
-        HeapLink child = n->child[side];
+        int side = kids[kRight].size > kids[kLeft].size;
+        HeapLink child = kids[side];
         if (child.size <= rest) break;
-        n->child[side] = child.ptr->child[!side];
-        child.ptr->child[!side] = *link;
+        HeapLink *inner = &child.ptr->child[!side];
+        kids[side] = *inner;
         *link = child;
-        link = &child.ptr->child[!side];
+        link = inner;
     }
     auto *remainder = reinterpret_cast<FreeBlock *>(reinterpret_cast<char *>(n) + size);
-    HeapLink left = n->child[kLeft], right = n->child[kRight];
-    remainder->child[kLeft] = left;
-    remainder->child[kRight] = right;
+    remainder->child[kLeft] = kids[kLeft];
+    remainder->child[kRight] = kids[kRight];
     if (rest > 16) *block_mark(remainder) = mark;
     *link = {rest, remainder};
     return reinterpret_cast<char *>(n);
@@ -220,19 +230,21 @@ HeapLink *tree_find_exact(UserHeap *h, char *block, uint32_t size) {
 
 bool tree_insert(UserHeap *h, char *block, uint32_t size) {
     // Descent: nodes larger than the block.  A neighbour met here absorbs
-    // the block in place.
+    // the block in place.  Taking the side by index keeps the walk free of
+    // unpredictable branches; so does the test whether block and node
+    // touch or overlap (touches()).
     Path path;
     HeapLink *link = &h->root;
+    char *block_end = block + size;
     while (link->size > size) {
         char *n = addr(*link), *end = n + link->size;
-        int above = block >= end;
-        if (__builtin_expect(above ? block == end : block + size >= n, 0)) {
-            if (block == end) return absorb_into_lower(h, link, block + size, size, path);
-            if (block + size == n) return absorb_into_upper(h, link, block, size, path);
+        if (__builtin_expect(touches(block, size, n, link->size), 0)) {
+            if (block == end) return absorb_into_lower(h, link, block_end, size, path);
+            if (block_end == n) return absorb_into_upper(h, link, block, size, path);
             return false;   // overlaps free space
         }
         path.push(link);
-        link = &link->ptr->child[above];
+        link = &link->ptr->child[block > n];
     }
 
     // Split the subtree at link by the block's address into the parts
@@ -246,22 +258,23 @@ bool tree_insert(UserHeap *h, char *block, uint32_t size) {
     while (cur.size) {
         char *n = addr(cur);
         int side = n >= block;
-        bool special = side ? n <= block + size : n + cur.size >= block;
-        if (__builtin_expect(special || !tail[side], 0)) {
-            bool neighbour = side ? n == block + size : n + cur.size == block;
-            if (!neighbour || !tail[side] || absorbed.count == kMaxAbsorbed) {
+        HeapLink *t = tail[side];
+        if (__builtin_expect(touches(block, size, n, cur.size) || !t, 0)) {
+            bool neighbour = side ? n == block_end : n + cur.size == block;
+            if (!neighbour || !t || absorbed.count == kMaxAbsorbed) {
                 overlap = true;
                 break;
             }
             absorbed.nodes[absorbed.count++] = cur;
-            *tail[side] = cur.ptr->child[side];   // its outer subtree stays on this side
+            *t = cur.ptr->child[side];   // its outer subtree stays on this side
             tail[side] = nullptr;
-            if (!side) block = n;                  // a lower neighbour: the block starts there
+            if (side) block_end += cur.size;
+            else block = n;              // a lower neighbour: the block starts there
             size += cur.size;
             cur = cur.ptr->child[!side];
             continue;
         }
-        *tail[side] = cur;
+        *t = cur;
         tail[side] = &cur.ptr->child[!side];
         cur = cur.ptr->child[!side];
     }
@@ -280,6 +293,7 @@ bool tree_insert(UserHeap *h, char *block, uint32_t size) {
     node->child[kRight] = parts[kRight];
     *link = {size, node};
     if (size > 16) *block_mark(node) = kMarkDirty;
-    sift_up(h, link, path);   // merging may have made it larger than its parent
+    // Only a merge can have made the block larger than its parent.
+    if (absorbed.count) sift_up(h, link, path);
     return true;
 }

@@ -18,13 +18,6 @@ bool decode_memtype(int memtype, bool *shared, bool *tiled) {
 
 }  // namespace
 
-void *heap_locked_allocate(UserHeap *h, size_t size) {
-    if (!heap_alive(h) || !heap_lock(h)) return nullptr;
-    void *p = heap_allocate(h, size);
-    heap_unlock(h, "malloc", __LINE__);
-    return p;
-}
-
 void *heap_locked_calloc(UserHeap *h, size_t count, size_t size) {
     uint64_t product = uint64_t(count) * size;
     if (product > 0xFFFFFFFFu || !heap_alive(h) || !heap_lock(h)) return nullptr;
@@ -90,7 +83,7 @@ void *_ucalloc(Heap_t heap, size_t count, size_t size) {
 /* _udefault */
 Heap_t _udefault(Heap_t heap) {
     CrtGuard guard;
-    CrtLocalData *d = _CrtGetLocalData();
+    CrtLocalData *d = _crt_local_data();
     UserHeap *previous = d->default_heap;
     if (!heap) return previous;
     if (!heap_alive(heap)) return nullptr;

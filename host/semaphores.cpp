@@ -35,11 +35,17 @@ EventSem **g_table;  // slot 0 unused
 uint32_t g_size;
 uint32_t g_free_hint = 1;
 
-EventSem *lookup(HEV h) {
+// The event of handle h, or null.  Caller holds g_table_lock.
+EventSem *find_locked(HEV h) {
     uint32_t slot = h & 0xFFFF;
-    pthread_mutex_lock(&g_table_lock);
     EventSem *s = (slot && slot < g_size) ? g_table[slot] : nullptr;
     if (s && (!s->in_use || s->generation != (h >> 16))) s = nullptr;
+    return s;
+}
+
+EventSem *lookup(HEV h) {
+    pthread_mutex_lock(&g_table_lock);
+    EventSem *s = find_locked(h);
     pthread_mutex_unlock(&g_table_lock);
     return s;
 }
@@ -105,19 +111,24 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
 APIRET DosOpenEventSem(const char *name, HEV *phev) {
     if (!phev) return ERROR_INVALID_PARAMETER;
     if (name && *name) return ERROR_FILE_NOT_FOUND;
-    EventSem *s = lookup(*phev);
-    if (!s) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&s->mutex);
-    ++s->opens;
-    pthread_mutex_unlock(&s->mutex);
-    return NO_ERROR;
+    // The handle is checked and the open counted under the table lock, as
+    // DosCloseEventSem uncounts it: no count is lost, and a handle closed
+    // meanwhile is refused rather than revived.
+    pthread_mutex_lock(&g_table_lock);
+    EventSem *s = find_locked(*phev);
+    if (s) ++s->opens;
+    pthread_mutex_unlock(&g_table_lock);
+    return s ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 /* DosCloseEventSem */
 APIRET DosCloseEventSem(HEV h) {
-    EventSem *s = lookup(h);
-    if (!s) return ERROR_INVALID_HANDLE;
     pthread_mutex_lock(&g_table_lock);
+    EventSem *s = find_locked(h);
+    if (!s) {
+        pthread_mutex_unlock(&g_table_lock);
+        return ERROR_INVALID_HANDLE;
+    }
     if (--s->opens == 0) {
         s->in_use = false;
         uint32_t slot = h & 0xFFFF;

@@ -31,7 +31,9 @@ int _setupenv(RuntimeGlobals *g) {
         ++count;
         size += int(strlen(p)) + 1;
     }
-    int capacity = (count / kGrowBy + 1) * kGrowBy;
+    // Whole groups of kGrowBy entries and the terminator: _putenv grows the
+    // vector when an addition finds the count at a multiple of kGrowBy.
+    int capacity = (count + kGrowBy - 1) / kGrowBy * kGrowBy;
     auto **vec = static_cast<char **>(malloc((capacity + 1) * sizeof(char *)));
     if (!vec) return -1;
     int i = 0;
@@ -47,6 +49,8 @@ int _setupenv(RuntimeGlobals *g) {
 void _freeenv(RuntimeGlobals *g) {
     free(g->env_vector);
     g->env_vector = nullptr;
+    g->env_count = 0;   // an empty environment, not a count of freed entries
+    g->env_size = 0;
     _environ = nullptr;
 }
 

@@ -25,6 +25,21 @@ uint32_t _CloseSem(LibSem *lock);
 extern "C" uint32_t _RequestSem(LibSem *lock, uint32_t timeout);
 extern "C" uint32_t _ReleaseSem(LibSem *lock);
 
+// The same request and release inline, for the library's hot paths: the
+// uncontended case is one locked 16-bit step; only contention calls out.
+__attribute__((visibility("hidden"))) uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout);
+__attribute__((visibility("hidden"))) uint32_t _crt_sem_hand_over(LibSem *lock);
+
+inline uint32_t _crt_lock(LibSem *lock, uint32_t timeout) {
+    if (__builtin_expect(__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0, 1)) return 0;
+    return _crt_sem_wait(lock, timeout);
+}
+
+inline uint32_t _crt_unlock(LibSem *lock) {
+    if (__builtin_expect(__atomic_sub_fetch(&lock->count, 1, __ATOMIC_RELEASE) < 0, 1)) return 0;
+    return _crt_sem_hand_over(lock);
+}
+
 // ---- per-thread record --------------------------------------------------
 struct CrtLocalData {
     uint32_t stamp;
@@ -66,6 +81,7 @@ struct ThreadNode {              // overflow list for identifiers >= 128
 static_assert(sizeof(ThreadNode) == 12);
 
 extern "C" CrtLocalData *_CrtGetLocalData(void);
+
 void _CrtDestroyLocalData(CrtLocalData *d);
 extern "C" void **__conv_buf(void);
 
@@ -131,6 +147,21 @@ enum : uint32_t {
 };
 
 extern RuntimeGlobals _crt_globals;
+
+// _CrtGetLocalData inline for the hot paths: the thread's slot read through
+// the host's per-thread pointer; anything unusual takes the full call.
+inline CrtLocalData *_crt_local_data() {
+    HostThreadInfo *t = ZhCurrentThreadInfo;
+    if (__builtin_expect(t != nullptr, 1)) {
+        uint32_t tid = t->sys->tid;
+        if (__builtin_expect(tid < kThreadSlots, 1)) {
+            CrtLocalData *d = _crt_globals.thread_slots[tid];
+            if (__builtin_expect(d != nullptr, 1)) return d;
+        }
+    }
+    return _CrtGetLocalData();
+}
+
 extern ExitTable _crt_exit_table;
 extern ThreadNode _crt_thread_sentinel;
 extern uint8_t _crt_dbcs_buffer[16];

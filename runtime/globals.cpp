@@ -1,6 +1,25 @@
 // The per-process record and the exported per-process data.
 #include "runtime/crt.h"
 
+// The record layouts that dumps and the compiler's own code rely on.
+static_assert(sizeof(ExitTable) == 8 + 4 + 4 + kExitSlots * 4);
+static_assert(offsetof(ExitTable, routines) == 16);
+static_assert(offsetof(RuntimeGlobals, stamp) == 8);
+static_assert(offsetof(RuntimeGlobals, env_count) == 36);
+static_assert(offsetof(RuntimeGlobals, env_vector) == 44);
+static_assert(offsetof(RuntimeGlobals, exit_table) == 52);
+static_assert(offsetof(RuntimeGlobals, process_info) == 68);
+static_assert(offsetof(RuntimeGlobals, thread_slots) == 72);
+static_assert(offsetof(RuntimeGlobals, overflow_list) == 76);
+static_assert(offsetof(RuntimeGlobals, umask) == 96);
+static_assert(offsetof(RuntimeGlobals, env_lock) == 108);
+static_assert(offsetof(RuntimeGlobals, mode_mask_lock) == 148);
+static_assert(offsetof(CrtLocalData, report_flags) == 7 * 4);
+static_assert(offsetof(CrtLocalData, deferred_signals) == 14 * 4);
+static_assert(offsetof(CrtLocalData, user_slot) == 16 * 4);
+static_assert(offsetof(CrtLocalData, wide_fmt_size) == 20 * 4);
+static_assert(offsetof(CrtLocalData, conv_buf) == 22 * 4);
+
 ExitTable _crt_exit_table = {LIBSEM_STATIC, kExitSlots, 0, {}};
 ThreadNode _crt_thread_sentinel = {0xFFFFFFFFu, nullptr, nullptr};
 uint8_t _crt_dbcs_buffer[16];

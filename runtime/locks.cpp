@@ -14,9 +14,9 @@ uint32_t _OpenSem(LibSem *lock) { return DosOpenEventSem(nullptr, &lock->event);
 
 uint32_t _CloseSem(LibSem *lock) { return DosCloseEventSem(lock->event); }
 
-/* _RequestSem */
-extern "C" uint32_t _RequestSem(LibSem *lock, uint32_t timeout) {
-    if (__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0) return 0;
+// The contended half of a request: the count was raised and the lock was
+// not free, so wait for a holder's post and win the claim.
+uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
     for (;;) {
         uint32_t rc = DosWaitEventSem(lock->event, timeout);
         if (rc == 0) {
@@ -35,11 +35,16 @@ extern "C" uint32_t _RequestSem(LibSem *lock, uint32_t timeout) {
     }
 }
 
-/* _ReleaseSem */
-extern "C" uint32_t _ReleaseSem(LibSem *lock) {
-    if (__atomic_sub_fetch(&lock->count, 1, __ATOMIC_RELEASE) < 0) return 0;
+// The contended half of a release: waiters are counted, so wake one.
+uint32_t _crt_sem_hand_over(LibSem *lock) {
     uint32_t rc = DosPostEventSem(lock->event);
     __atomic_store_n(&lock->claim, uint16_t(0), __ATOMIC_RELEASE);
     DosSleep(0);
     return rc;
 }
+
+/* _RequestSem */
+extern "C" uint32_t _RequestSem(LibSem *lock, uint32_t timeout) { return _crt_lock(lock, timeout); }
+
+/* _ReleaseSem */
+extern "C" uint32_t _ReleaseSem(LibSem *lock) { return _crt_unlock(lock); }

@@ -49,7 +49,7 @@ CrtLocalData *overflow_record(uint32_t tid) {
 
 /* _CrtGetLocalData */
 extern "C" CrtLocalData *_CrtGetLocalData(void) {
-    uint32_t tid = *ZhThreadIdWord();
+    uint32_t tid = _crt_tib()->sys->tid;
     if (__builtin_expect(tid < kThreadSlots, 1)) {
         CrtLocalData **slot = &_crt_globals.thread_slots[tid];
         if (__builtin_expect(*slot != nullptr, 1)) return *slot;
@@ -68,10 +68,10 @@ void _CrtDestroyLocalData(CrtLocalData *d) {
     d->conv_buf = nullptr;
 }
 
-void _crt_set_errno(int err) { _CrtGetLocalData()->err = err; }
+void _crt_set_errno(int err) { _crt_local_data()->err = err; }
 
 void _crt_set_host_error(uint32_t rc) {
-    CrtLocalData *d = _CrtGetLocalData();
+    CrtLocalData *d = _crt_local_data();
     d->err = 60;
     d->host_err = rc;
 }

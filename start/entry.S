@@ -10,8 +10,7 @@ _start:
         popl    %esi                /* argc */
         movl    %esp, %ecx          /* argv */
         leal    4(%ecx,%esi,4), %eax /* envp */
-        andl    $-16, %esp
-        subl    $12, %esp
+        andl    $-16, %esp          /* the four words below keep it aligned at the call */
         pushl   %edx                /* loader finaliser */
         pushl   %eax
         pushl   %ecx

@@ -53,7 +53,52 @@ static void run(const Case *c) {
     }
 }
 
+/* Random churn over a fixed heap: before every allocation the expected
+ * block is worked out from the free blocks in address order (the lowest
+ * one that is large enough; none: null), and after every step the tree
+ * must still be sound.  Frees hit random live blocks, so that merges on
+ * both sides, splits and exact fits all occur. */
+static char churn_arena[262144] __attribute__((aligned(16)));
+#define CHURN_SLOTS 160
+#define CHURN_STEPS 6000
+
+static unsigned churn_seed = 99991;
+static unsigned churn_rnd(unsigned n) {
+    churn_seed = churn_seed * 1664525u + 1013904223u;
+    return (churn_seed >> 8) % n;
+}
+
+static void churn(void) {
+    Heap_t h = _ucreate(churn_arena, sizeof churn_arena, 1, _HEAP_REGULAR, NULL, NULL);
+    char *live[CHURN_SLOTS] = {0};
+    int wrong = 0, damaged = 0, allocations = 0;
+    for (int step = 0; step < CHURN_STEPS && !wrong && !damaged; ++step) {
+        int i = (int)churn_rnd(CHURN_SLOTS);
+        if (live[i]) {
+            free(live[i]);
+            live[i] = NULL;
+        } else {
+            unsigned n = churn_rnd(4) ? 1 + churn_rnd(300) : 1 + churn_rnd(6000);
+            if (!hv_check(h)) damaged++;
+            char *want = NULL;
+            for (int k = 0; k < hv_count; ++k)
+                if (hv_blocks[k].size >= hv_total(n)) {
+                    want = hv_blocks[k].addr + 16;
+                    break;
+                }
+            live[i] = _umalloc(h, n);
+            if (live[i] != want) wrong++;
+            allocations++;
+        }
+        if (!hv_check(h)) damaged++;
+    }
+    CHECK_EQ(wrong, 0);
+    CHECK_EQ(damaged, 0);
+    CHECK(allocations > CHURN_STEPS / 3);
+}
+
 int main(void) {
     for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) run(&cases[i]);
+    churn();
     return TEST_DONE();
 }
