@@ -1,8 +1,10 @@
 // The free tree: one tree of free blocks, in address order from left to
 // right and with no child larger than its parent, so that the root holds
 // the largest block.  First fit, taking, removal and coalescing insertion
-// each walk one path of it.  Left or right is chosen by index rather than
-// by branch: the choice is unpredictable and the walks are the hot path.
+// each walk one path of it.  The walks are the allocator's hot path.  A
+// walk that follows one child per level decides by a branch, so that the
+// processor can fetch the next node before the comparison is resolved; the
+// split of a subtree, which writes to either side, picks the side by index.
 #include "heap/heap.h"
 
 namespace {
@@ -21,18 +23,16 @@ inline bool touches(const char *block, uint32_t size, const char *n, uint32_t n_
     return uint32_t(block + size - n) <= size + n_size;
 }
 
-// The links from the root down to the current position of a descent.
+// The links from the root down to the current position of a descent.  A
+// deeper path than the record holds wraps around: the newest links stay.
 struct Path {
     HeapLink *links[kMaxPath];
     int depth = 0;
-    bool lost = false;               // deeper than recorded
-    uint32_t bound = kSentinelSize;  // size of the last link passed
-    void push(HeapLink *l) {
-        bound = l->size;
-        if (depth < kMaxPath) links[depth++] = l;
-        else lost = true;
-    }
+    void push(HeapLink *l) { links[depth++ & (kMaxPath - 1)] = l; }
+    bool lost() const { return depth > kMaxPath; }
+    HeapLink *parent() const { return links[(depth - 1) & (kMaxPath - 1)]; }
 };
+static_assert((kMaxPath & (kMaxPath - 1)) == 0);
 
 // The neighbours merged into a block while its subtree is split, kept so
 // that an abandoned insertion can put them back.
@@ -71,16 +71,16 @@ void put_back(UserHeap *h, const Absorbed &absorbed) {
 
 // The node at link has grown: rotate it above every ancestor that is now
 // smaller (rotations keep the address order).
-void sift_up(UserHeap *h, HeapLink *link, Path &path) {
-    if (path.lost) {   // rare: take it out and insert it again from the root
-        if (link->size <= path.bound) return;
+void rotate_up(UserHeap *h, HeapLink *link, Path &path) {
+    if (__builtin_expect(path.lost(), 0)) {   // rare: take it out and insert it again from the root
+        if (link->size <= path.parent()->size) return;
         HeapLink node = *link;
         tree_remove(link);
         insert_plain(h, addr(node), node.size);
         return;
     }
     while (path.depth > 0) {
-        HeapLink *parent_link = path.links[path.depth - 1];
+        HeapLink *parent_link = path.parent();
         if (link->size <= parent_link->size) return;
         FreeBlock *parent = parent_link->ptr;
         int side = link == &parent->child[kRight];
@@ -91,6 +91,11 @@ void sift_up(UserHeap *h, HeapLink *link, Path &path) {
         link = parent_link;
         path.depth--;
     }
+}
+
+// Mostly the grown node is still no larger than its parent.
+inline void sift_up(UserHeap *h, HeapLink *link, Path &path) {
+    if (path.depth > 0 && link->size > path.parent()->size) rotate_up(h, link, path);
 }
 
 // The node at link ends where the freed block [.., block_end) begins: it
@@ -172,19 +177,21 @@ void tree_remove(HeapLink *link) {
 
 HeapLink *tree_first_fit(UserHeap *h, uint32_t size) {
     HeapLink *cur = &h->root;
+    HeapLink node = *cur;
     for (;;) {
-        FreeBlock *n = cur->ptr;
+        HeapLink left = node.ptr->child[kLeft];
         // A left child of the same size takes its parent's place, so that
         // the node finally taken has a strictly smaller left child.
-        while (n->child[kLeft].size == cur->size) {
-            HeapLink child = n->child[kLeft];
-            n->child[kLeft] = child.ptr->child[kRight];
-            child.ptr->child[kRight] = *cur;
-            *cur = child;
-            n = child.ptr;
+        while (left.size == node.size) {
+            node.ptr->child[kLeft] = left.ptr->child[kRight];
+            left.ptr->child[kRight] = node;
+            *cur = left;
+            node = left;
+            left = node.ptr->child[kLeft];
         }
-        if (n->child[kLeft].size < size) return cur;
-        cur = &n->child[kLeft];
+        if (left.size < size) return cur;
+        cur = &node.ptr->child[kLeft];
+        node = left;
     }
 }
 
@@ -201,19 +208,23 @@ char *tree_take(HeapLink *link, uint32_t size, bool whole) {
     // (the larger child, ties to the left, is promoted).  The node's links
     // are kept here and written once, into the remainder; the link above
     // the node is written only when the remainder's place is known.
-    HeapLink kids[2] = {n->child[kLeft], n->child[kRight]};
+    HeapLink low = n->child[kLeft], high = n->child[kRight];
     for (;;) {
-        int side = kids[kRight].size > kids[kLeft].size;
-        HeapLink child = kids[side];
-        if (child.size <= rest) break;
-        HeapLink *inner = &child.ptr->child[!side];
-        kids[side] = *inner;
-        *link = child;
-        link = inner;
+        if (high.size > low.size) {
+            if (high.size <= rest) break;
+            *link = high;
+            link = &high.ptr->child[kLeft];
+            high = *link;
+        } else {
+            if (low.size <= rest) break;
+            *link = low;
+            link = &low.ptr->child[kRight];
+            low = *link;
+        }
     }
     auto *remainder = reinterpret_cast<FreeBlock *>(reinterpret_cast<char *>(n) + size);
-    remainder->child[kLeft] = kids[kLeft];
-    remainder->child[kRight] = kids[kRight];
+    remainder->child[kLeft] = low;
+    remainder->child[kRight] = high;
     if (rest > 16) *block_mark(remainder) = mark;
     *link = {rest, remainder};
     return reinterpret_cast<char *>(n);
@@ -230,30 +241,30 @@ HeapLink *tree_find_exact(UserHeap *h, char *block, uint32_t size) {
 
 bool tree_insert(UserHeap *h, char *block, uint32_t size) {
     // Descent: nodes larger than the block.  A neighbour met here absorbs
-    // the block in place.  Taking the side by index keeps the walk free of
-    // unpredictable branches; so does the test whether block and node
+    // the block in place; one comparison tells whether block and node
     // touch or overlap (touches()).
     Path path;
     HeapLink *link = &h->root;
+    HeapLink cur = *link;
     char *block_end = block + size;
-    while (link->size > size) {
-        char *n = addr(*link), *end = n + link->size;
-        if (__builtin_expect(touches(block, size, n, link->size), 0)) {
+    while (cur.size > size) {
+        char *n = addr(cur), *end = n + cur.size;
+        if (__builtin_expect(touches(block, size, n, cur.size), 0)) {
             if (block == end) return absorb_into_lower(h, link, block_end, size, path);
             if (block_end == n) return absorb_into_upper(h, link, block, size, path);
             return false;   // overlaps free space
         }
         path.push(link);
-        link = &link->ptr->child[block > n];
+        link = block > n ? &cur.ptr->child[kRight] : &cur.ptr->child[kLeft];
+        cur = *link;
     }
 
-    // Split the subtree at link by the block's address into the parts
+    // Split the subtree at link (cur) by the block's address into the parts
     // below and above it, merging the neighbours met on the way (a side
     // whose neighbour was merged is closed).
     Absorbed absorbed;
     HeapLink parts[2];
     HeapLink *tail[2] = {&parts[kLeft], &parts[kRight]};
-    HeapLink cur = *link;
     bool overlap = false;
     while (cur.size) {
         char *n = addr(cur);

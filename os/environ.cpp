@@ -24,7 +24,8 @@ int find_entry(RuntimeGlobals &g, const char *name, size_t len) {
 
 }  // namespace
 
-int _setupenv(RuntimeGlobals *g) {
+/* _setupenv */
+extern "C" int _setupenv(RuntimeGlobals *g) {
     const char *block = g->process_info ? g->process_info->environment : nullptr;
     int count = 0, size = 0;
     for (const char *p = block; p && *p; p += strlen(p) + 1) {

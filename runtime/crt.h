@@ -81,7 +81,6 @@ struct ThreadNode {              // overflow list for identifiers >= 128
 static_assert(sizeof(ThreadNode) == 12);
 
 extern "C" CrtLocalData *_CrtGetLocalData(void);
-
 void _CrtDestroyLocalData(CrtLocalData *d);
 extern "C" void **__conv_buf(void);
 
@@ -174,7 +173,7 @@ inline bool _crt_flag(uint32_t bit) { return (__atomic_load_n(&_crt_globals.flag
 // Each returns 0 on success; see _CRT_init for the order.
 int _heap_startup(void);       // heap/: creates _reg_heap
 void _heap_shutdown(void);
-int _setupenv(RuntimeGlobals *g);  // os/: the environment vector
+extern "C" int _setupenv(RuntimeGlobals *g);  // os/: the environment vector (exported)
 void _freeenv(RuntimeGlobals *g);
 
 // ---- messages -------------------------------------------------------------

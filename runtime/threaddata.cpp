@@ -7,6 +7,11 @@
 
 namespace {
 
+// Stands in a thread's slot while its record is being allocated, so that an
+// error the allocation reports (a failed heap lock) has somewhere to go
+// instead of asking for the record again.  The process then ends anyway.
+CrtLocalData g_bootstrap_record;
+
 CrtLocalData *new_record() {
     auto *d = static_cast<CrtLocalData *>(_ucalloc(_reg_heap, 1, sizeof(CrtLocalData)));
     if (!d) _internal_err("_CrtGetLocalData", 1);
@@ -34,7 +39,7 @@ CrtLocalData *overflow_record(uint32_t tid) {
         _internal_err("_CrtGetLocalData", 4);
     }
     node->tid = tid;
-    node->data = nullptr;
+    node->data = &g_bootstrap_record;
     ThreadNode *sentinel = _crt_globals.overflow_list;
     node->next = sentinel->next;
     sentinel->next = node;
@@ -53,6 +58,7 @@ extern "C" CrtLocalData *_CrtGetLocalData(void) {
     if (__builtin_expect(tid < kThreadSlots, 1)) {
         CrtLocalData **slot = &_crt_globals.thread_slots[tid];
         if (__builtin_expect(*slot != nullptr, 1)) return *slot;
+        *slot = &g_bootstrap_record;
         *slot = new_record();
         return *slot;
     }

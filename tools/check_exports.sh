@@ -133,5 +133,18 @@ while read -r name ver; do
     fi
 done <"$tmp/symbols"
 
+# A listed name defined with C++ linkage is mangled, so it is silently not
+# exported: look for functions whose demangled name is a listed C name.
+if command -v nm >/dev/null 2>&1; then
+    nm -C --defined-only "$lib" 2>/dev/null |
+        sed -n 's/^[0-9a-f]* [tTwW] \([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' | sort -u >"$tmp/mangled"
+    while read -r name; do
+        if grep -qxF -- "$name" "$tmp/listed"; then
+            fail "$name: listed in $map but defined with C++ linkage (not exported)"
+        fi
+    done <"$tmp/mangled"
+    pass
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

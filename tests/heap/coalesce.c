@@ -66,9 +66,45 @@ static void growth_past_parent(void) {
     }
 }
 
+static int tree_depth(HvLink l) {
+    if (!l.size) return 0;
+    int a = tree_depth(l.ptr->left), b = tree_depth(l.ptr->right);
+    return 1 + (a > b ? a : b);
+}
+
+/* Free blocks whose sizes grow with their addresses form one long chain in
+ * the tree.  Freeing the separators near its bottom merges blocks there
+ * that must climb past many ancestors, from deeper than any fixed record
+ * of the path reaches. */
+static void merge_deep_in_chain(void) {
+    Heap_t h = _ucreate(arena, sizeof arena, 1, _HEAP_REGULAR, NULL, NULL);
+    enum { N = 70 };
+    char *b[N], *sep[N];
+    for (int i = 0; i < N; ++i) {
+        b[i] = _umalloc(h, 16 * (i + 1));
+        sep[i] = _umalloc(h, 1);
+    }
+    for (int i = 0; i < N; ++i) free(b[i]);
+    CHECK(hv_check(h));
+    CHECK(tree_depth(HV(h)->root) > N);
+    static const int order[] = {2, 0, 5, 1, 40, 3, 4};
+    for (unsigned k = 0; k < sizeof order / sizeof order[0]; ++k) {
+        free(sep[order[k]]);
+        CHECK(hv_check(h));
+        CHECK_EQ(HV(h)->root.size, hv_max);
+    }
+    /* b[0] .. b[6] with the separators between them are one block now */
+    hv_check(h);
+    int i = hv_find(b[0] - 16);
+    unsigned want = 0;
+    for (int k = 0; k <= 6; ++k) want += hv_total(16 * (k + 1)) + 32;
+    CHECK(i >= 0 && hv_blocks[i].size + 32 == want);
+}
+
 int main(void) {
     static const unsigned size_sets[][3] = {{16, 16, 16}, {100, 20, 300}, {300, 20, 100}, {1, 1000, 1}};
     for (unsigned i = 0; i < sizeof size_sets / sizeof size_sets[0]; ++i) three_neighbours(size_sets[i]);
     growth_past_parent();
+    merge_deep_in_chain();
     return TEST_DONE();
 }
