@@ -105,26 +105,6 @@ static void test_msg_handle(const char *dir) {
 
 /* ---- a VRTA.MSG of our own in the current directory ---------------------- */
 
-static void put32(unsigned char *p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
-/* A one-message file: message 5013 with the given text.  Returns its size. */
-static unsigned one_message(unsigned char *f, const char *text) {
-    unsigned n = (unsigned)strlen(text);
-    memcpy(f, "ZMSG\1\0\0\0", 8);
-    put32(f + 8, 1);
-    put32(f + 12, 28 + n);
-    put32(f + 16, 5013);
-    put32(f + 20, 28);
-    put32(f + 24, n);
-    memcpy(f + 28, text, n);
-    return 28 + n;
-}
-
 struct DamageCase {
     unsigned cut;         /* bytes removed from the end */
     unsigned char magic;  /* replaces the first byte when not 0 */
@@ -155,7 +135,7 @@ static void test_damaged_file(const char *dir) {
         unsigned char f[300];
         for (unsigned k = 0; k < c->text_length; ++k) text[k] = (char)('a' + k % 26);
         text[c->text_length] = 0;
-        unsigned n = one_message(f, text);
+        unsigned n = ms_one_message(f, text);
         if (c->magic) f[0] = c->magic;
         CHECK_EQ(ms_write_file(file, f, n - c->cut), 0);
         ms_capture_reset(capture, fd);
@@ -173,8 +153,8 @@ static void test_damaged_file(const char *dir) {
     }
     /* A file without the message. */
     unsigned char f[64];
-    unsigned n = one_message(f, "x");
-    put32(f + 16, 5014);
+    unsigned n = ms_one_message(f, "x");
+    ms_put32(f + 16, 5014);
     CHECK_EQ(ms_write_file(file, f, n), 0);
     CHECK_STR(strerror(ENOMEM), kNotFound);
     /* Gone again: the library's own file answers. */

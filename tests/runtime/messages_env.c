@@ -8,26 +8,12 @@
 #include "harness.h"
 #include "messages_sys.h"
 
-static void put32(unsigned char *p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 /* VRTA.MSG holding message 5013 = text. */
 static void write_vrta(const char *dir, const char *name, const char *text) {
     unsigned char f[128];
-    unsigned n = (unsigned)strlen(text);
-    memcpy(f, "ZMSG\1\0\0\0", 8);
-    put32(f + 8, 1);
-    put32(f + 12, 28 + n);
-    put32(f + 16, 5013);
-    put32(f + 20, 28);
-    put32(f + 24, n);
-    memcpy(f + 28, text, n);
+    unsigned n = ms_one_message(f, text);
     char path[200];
-    CHECK_EQ(ms_write_file(ms_join(path, dir, "/", name), f, 28 + n), 0);
+    CHECK_EQ(ms_write_file(ms_join(path, dir, "/", name), f, n), 0);
 }
 
 static int child(const char *text, const char *with_prefix) {

@@ -89,20 +89,13 @@ static void test_regex_texts(void) {
 
 /* ---- hand-built files ---------------------------------------------------- */
 
-static void put32(unsigned char *p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 /* A valid file with messages 10 "ten" and 20 "twenty"; returns its size. */
 static unsigned build_file(unsigned char *f) {
     memcpy(f, "ZMSG\1\0\0\0", 8);
-    put32(f + 8, 2);
-    put32(f + 12, 16 + 24 + 9);
-    put32(f + 16, 10); put32(f + 20, 40); put32(f + 24, 3);
-    put32(f + 28, 20); put32(f + 32, 43); put32(f + 36, 6);
+    ms_put32(f + 8, 2);
+    ms_put32(f + 12, 16 + 24 + 9);
+    ms_put32(f + 16, 10); ms_put32(f + 20, 40); ms_put32(f + 24, 3);
+    ms_put32(f + 28, 20); ms_put32(f + 32, 43); ms_put32(f + 36, 6);
     memcpy(f + 40, "tentwenty", 9);
     return 49;
 }
@@ -122,13 +115,13 @@ static unsigned damage(unsigned char *f, enum Damage d) {
     case RESERVED: f[6] = 1; break;
     case CUT_END: n -= 4; break;
     case TRAILING_BYTE: f[n++] = 'x'; break;
-    case COUNT_TOO_BIG: put32(f + 8, 3); break;
-    case OFFSET_IN_INDEX: put32(f + 32, 36); break;
-    case OFFSET_PAST_END: put32(f + 32, 50); break;
-    case LENGTH_PAST_END: put32(f + 36, 7); break;
-    case LENGTH_WRAPS: put32(f + 36, 0xFFFFFFF0u); break;
-    case DESCENDING: put32(f + 16, 30); break;
-    case DUPLICATE: put32(f + 16, 20); break;
+    case COUNT_TOO_BIG: ms_put32(f + 8, 3); break;
+    case OFFSET_IN_INDEX: ms_put32(f + 32, 36); break;
+    case OFFSET_PAST_END: ms_put32(f + 32, 50); break;
+    case LENGTH_PAST_END: ms_put32(f + 36, 7); break;
+    case LENGTH_WRAPS: ms_put32(f + 36, 0xFFFFFFF0u); break;
+    case DESCENDING: ms_put32(f + 16, 30); break;
+    case DUPLICATE: ms_put32(f + 16, 20); break;
     }
     return n;
 }

@@ -103,4 +103,26 @@ static inline int ms_run_child(char *const *argv, char *const *env, const char *
     if (ms_sys(MS_WAITPID, pid, (long)&status, 0) != pid) return -1;
     return (status & 0x7F) ? -1 : (status >> 8) & 0xFF;
 }
+
+/* A message file holding one message (5013 = text) in the library's format;
+ * returns its size.  f must hold 28 + strlen(text) bytes. */
+static inline void ms_put32(unsigned char *p, uint32_t v) {
+    p[0] = (unsigned char)v;
+    p[1] = (unsigned char)(v >> 8);
+    p[2] = (unsigned char)(v >> 16);
+    p[3] = (unsigned char)(v >> 24);
+}
+
+static inline unsigned ms_one_message(unsigned char *f, const char *text) {
+    unsigned n = (unsigned)strlen(text);
+    memcpy(f, "ZMSG\1\0\0\0", 8);
+    ms_put32(f + 8, 1);
+    ms_put32(f + 12, 28 + n);
+    ms_put32(f + 16, 5013);
+    ms_put32(f + 20, 28);
+    ms_put32(f + 24, n);
+    memcpy(f + 28, text, n);
+    return 28 + n;
+}
+
 #endif
