@@ -299,6 +299,14 @@ ZH_API extern __thread HostThreadInfo *ZhCurrentThreadInfo __attribute__((tls_mo
 /* Hand over the dynamic loader's finaliser so that process exit runs it. */
 ZH_API void ZhSetLoaderFini(void (*fini)(void));
 
+/* ---- services declared by topic ---------------------------------------- */
+#include "zephost_files.h"      /* file handles: open, read, write, share modes */
+#include "zephost_fsys.h"       /* directories, names, attributes, time stamps */
+#include "zephost_process.h"    /* child processes, command processor, modules */
+#include "zephost_shmem.h"      /* shared memory and named semaphores */
+#include "zephost_clock.h"      /* the local-time clock and its zone */
+#include "zephost_console.h"    /* keyboard and video */
+
 #ifdef __cplusplus
 }
 #endif
