@@ -32,7 +32,7 @@ char *convert(double x, int n, int *pos, int *sign, bool fixed) {
     } else if (__builtin_isinf(a)) {
         strcpy(buf, "INFINITY");
     } else {
-        _fmt_digits(a, n, pos, fixed, buf, false);
+        _fmt_digits(a, n, pos, fixed, buf, false, kDigitsMax);
     }
     return buf;
 }

@@ -218,7 +218,8 @@ bool rounds_up(const Fixed &f, uint64_t m, int e2, int t) {
 
 }  // namespace
 
-int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source) {
+int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source,
+                int max_digits) {
     Fixed f = {{0, 0, 0, 0}}, bound = {{0, 0, 0, 0}};
     int p = 0;
     uint64_t significand = 0;
@@ -265,8 +266,7 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
         *pos = p;
         return 0;
     }
-    int cap = long_source ? kDigitsMaxLong : kDigitsMax;
-    if (count > cap) count = cap;
+    if (count > max_digits) count = max_digits;
 
     buf[0] = char('0' + integer_part(f));
     f.w[3] &= kFractionMask;

@@ -11,12 +11,13 @@ constexpr int kDigitsMaxLong = 4969;
 
 // Decimal digits of x (finite, x >= 0): count significant digits, or in
 // fixed mode count digits after the decimal point, into buf (at least
-// count + 2 bytes, capped as above), zero-terminated.  *pos is the
+// count + 2 bytes), zero-terminated; the count is capped at max_digits.  *pos is the
 // decimal-point position: the value is 0.d1d2... * 10^*pos.  Digits beyond
 // those that identify a value of the source precision (53 bits, 64 with
 // long_source) are zeros; the last digit is rounded half up.  Returns the
 // number of digits.
-int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source);
+int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source,
+                int max_digits);
 
 // ---- decimal parser (strtod.cpp) ---------------------------------------------
 // strtod's core: ieee accepts "INF", "INFINITY" and "NAN".  *range is set to
