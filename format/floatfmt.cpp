@@ -84,6 +84,7 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
     int64_t length = int64_t(s.sign_length) + s.whole_length + s.whole_zeros + (s.point ? 1 : 0) +
                      s.lead_zeros + s.fraction_length + s.trail_zeros + s.exponent_length;
     int pad = r.width > length ? int(r.width - length) : 0;
+    if (!_fmt_fits(c, length + pad)) return -1;
     int left = 0, zeros = 0, right = 0;
     if (r.flags & kFlagLeft) right = pad;
     else if (zero_pad) zeros = pad;

@@ -99,6 +99,7 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     int zeros = precision > n ? precision - n : 0;
     int64_t body = int64_t(prefix_length) + zeros + n;
     int pad = r.width > body ? int(r.width - body) : 0;
+    if (!_fmt_fits(c, body + pad)) return kFmtFailed;
     int total = 0, k;
     if (flags & kFlagLeft) {
         if ((k = _fmt_put(c, prefix, prefix_length, 0, ' ')) < 0) return kFmtFailed;

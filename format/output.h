@@ -93,6 +93,10 @@ struct OutContext {
 // -count copies after it (count < 0).  Returns length + |count|, or -1.
 int _fmt_put(OutContext *c, const char *text, int length, int count, char fill);
 
+// Whether n more characters keep the count below the largest int; errno 2
+// when they would not.  Checked before a conversion writes in several puts.
+bool _fmt_fits(OutContext *c, int64_t n);
+
 // Write out the staging buffer (kinds 1 and 3): 0 or -1.
 int _fmt_flush(OutContext *c);
 

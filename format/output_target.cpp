@@ -58,13 +58,16 @@ int console_drain(OutContext *, const char *bytes, int length) {
 
 }  // namespace
 
+bool _fmt_fits(OutContext *c, int64_t n) {
+    if (c->produced + n < kMostCharacters) return true;
+    _crt_set_errno(ERANGE);
+    return false;
+}
+
 int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
     int pad = count < 0 ? -count : count;
     int64_t total = int64_t(length) + pad;
-    if (c->produced + total >= kMostCharacters) {  // the count must stay below the largest int
-        _crt_set_errno(ERANGE);
-        return -1;
-    }
+    if (!_fmt_fits(c, total)) return -1;
     c->produced += total;
     if (c->kind == kTargetArray || c->kind == kTargetWideArray) {
         if (count > 0) array_fill(c, fill, size_t(pad));

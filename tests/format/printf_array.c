@@ -257,13 +257,12 @@ int main(void) {
         r = sprintf(b, "%20$d%19$d%18$d%17$d%16$d%15$d%14$d%13$d%12$d%11$d%10$d%9$d%8$d%7$d%6$d%5$d%4$d%3$d%2$d%1$d",
                     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9);
         CHECK_STR(b, "98765432109876543210");
-        static char fmt[64 * 3 + 1], want[65];
+        static char fmt[64 * 4 + 1], want[65];
         for (int i = 0; i < 64; ++i) {
-            memcpy(fmt + 3 * i, "%.1", 3);
-            fmt[3 * i + 2] = 's';
+            memcpy(fmt + 4 * i, "%.1s", 4);
             want[i] = (char)('a' + i % 26);
         }
-        fmt[64 * 3] = 0;
+        fmt[64 * 4] = 0;
         want[64] = 0;
         const char *s[64];
         for (int i = 0; i < 64; ++i) s[i] = want + i;
