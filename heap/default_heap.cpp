@@ -31,6 +31,7 @@ void default_release(UserHeap *, void *piece, size_t) { DosFreeMem(piece); }
 }  // namespace
 
 int _heap_startup(void) {
+    if (!heap_pages_startup()) return -1;
     size_t size = sizeof(UserHeap);
     int clean = 0;
     void *block = default_get_more(nullptr, &size, &clean);

@@ -28,8 +28,8 @@ void *calloc(size_t count, size_t size) {
 void *realloc(void *ptr, size_t size) {
     CrtGuard guard;
     if (!ptr) return heap_locked_allocate(default_heap(), size);
-    UserHeap *h = block_heap(ptr);
-    if (!heap_alive(h)) return nullptr;
+    UserHeap *h = heap_of_pointer(ptr);
+    if (!h) return nullptr;
     prefetch_list_neighbours(ptr);
     if (!heap_lock(h)) return nullptr;
     void *p = heap_reallocate(h, ptr, size);
@@ -40,9 +40,8 @@ void *realloc(void *ptr, size_t size) {
 /* free */
 void free(void *ptr) {
     CrtGuard guard;
-    if (!ptr) return;
-    UserHeap *h = block_heap(ptr);
-    if (!heap_alive(h)) return;
+    UserHeap *h = heap_of_pointer(ptr);
+    if (!h) return;
     prefetch_list_neighbours(ptr);
     bool lock = h->lock_in_free;
     if (lock && _crt_lock(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("free", __LINE__);
@@ -53,17 +52,17 @@ void free(void *ptr) {
 /* _msize */
 size_t _msize(void *ptr) {
     CrtGuard guard;
-    if (!ptr) return 0;
-    const uint32_t *w = static_cast<const uint32_t *>(ptr);
-    return is_debug_block(ptr) ? w[-4] - 12 : w[-2];
+    UserHeap *h = heap_of_pointer(ptr);
+    if (!h || !heap_lock(h)) return 0;
+    size_t size = heap_block_size(h, ptr);
+    heap_unlock(h, "_msize", __LINE__);
+    return size;
 }
 
 /* _mheap */
 Heap_t _mheap(void *ptr) {
     CrtGuard guard;
-    if (!ptr) return nullptr;
-    UserHeap *h = block_heap(ptr);
-    return heap_alive(h) ? h : nullptr;
+    return heap_of_pointer(ptr);
 }
 
 /* _heapmin */

@@ -62,6 +62,7 @@ Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_
     h->lock_in_free = 1;
     h->signature = kHeapAlive;
     h->signature2 = kHeapAlive;
+    heap_pages_add(h, kRecordSize);
     // Behind the record: the initial segment, when the rest can hold one.
     if (size > kRecordSize && heap_add_segment(h, reinterpret_cast<char *>(h) + kRecordSize, size - kRecordSize, clean))
         h->initial_segment = h->segments;

@@ -76,16 +76,21 @@ void install_block(ThreadBlock *b) {
     zh::exceptions_attach(&b->tib);
 }
 
+// The environment block: the process's strings one after another, each
+// with its NUL, and one more NUL at the end.  An empty string in the Linux
+// environment would read as that end and hide every string after it, so it
+// is left out; a string without "=" is kept as it stands.
 char *build_environment_block() {
-    size_t total = 1;
+    size_t total = 2;
     for (char **e = environ; e && *e; ++e) total += strlen(*e) + 1;
-    char *block = static_cast<char *>(malloc(total + 1));
+    char *block = static_cast<char *>(malloc(total));
     if (!block) return nullptr;
     char *p = block;
     for (char **e = environ; e && *e; ++e) {
-        size_t n = strlen(*e) + 1;
-        memcpy(p, *e, n);
-        p += n;
+        size_t n = strlen(*e);
+        if (n == 0) continue;
+        memcpy(p, *e, n + 1);
+        p += n + 1;
     }
     *p++ = 0;
     if (p == block + 1) *p = 0;  // empty environment: two NULs
