@@ -120,7 +120,7 @@ if ! "$readelf" --dyn-syms -W "$lib" >"$tmp/dynsym" 2>"$tmp/err"; then
     echo "$passed passed, $failed failed"
     exit 1
 fi
-awk -v node="$node" '
+awk -v node="$node" -v node2="$node2" '
     $1 ~ /^[0-9]+:$/ && NF >= 8 && $7 != "UND" && $5 != "LOCAL" {
         name = $8; ver = "-"
         if ((i = index(name, "@@")) > 0) { ver = substr(name, i + 2); name = substr(name, 1, i - 1) }
