@@ -83,7 +83,7 @@ bool find_era(const char *era, int32_t year, int32_t month, int32_t day, EraEntr
         if (!next_era(p, e)) continue;
         bool match;
         if (e.open_end) {
-            match = year >= e.start.year;
+            match = compare(year, month, day, e.start) >= 0;
         } else {
             const EraDate &lo = compare(e.start.year, e.start.month, e.start.day, e.end) <= 0 ? e.start : e.end;
             const EraDate &hi = &lo == &e.start ? e.end : e.start;

@@ -10,9 +10,10 @@ namespace {
 using crt_time::EraEntry;
 
 // Recursion bits: a locale format being expanded does not expand itself.
+// %Ex has its own bit: an era date format normally holds %EY.
 enum : uint32_t {
     REC_X = 1u << 0, REC_x = 1u << 1, REC_c = 1u << 2, REC_EX = 1u << 3,
-    REC_EY_Ex = 1u << 4, REC_Ec = 1u << 5, REC_r = 1u << 6
+    REC_EY = 1u << 4, REC_Ec = 1u << 5, REC_r = 1u << 6, REC_Ex = 1u << 7
 };
 
 struct Formatter {
@@ -158,7 +159,7 @@ const char *Formatter::era_form(const char *f, const char *end) {
         else expand(REC_c, ti->d_t_fmt);
         return f + 1;
     case 'x':
-        if (!empty(ti->era_d_fmt)) expand(REC_EY_Ex, ti->era_d_fmt);
+        if (!empty(ti->era_d_fmt)) expand(REC_Ex, ti->era_d_fmt);
         else expand(REC_x, ti->d_fmt);
         return f + 1;
     case 'X':
@@ -174,14 +175,14 @@ const char *Formatter::era_form(const char *f, const char *end) {
             put(era.name, era.name_len);
         } else if (*f == 'y') {
             put_signed(*this, crt_time::era_year_of(era, tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday));
-        } else if (recursion & REC_EY_Ex) {
-            recursion &= ~REC_EY_Ex;
+        } else if (recursion & REC_EY) {
+            recursion &= ~REC_EY;
         } else {
-            recursion |= REC_EY_Ex;
+            recursion |= REC_EY;
             if (era.format_len) run(era.format, era.format + era.format_len);
             else if (!empty(ti->era_year)) run(ti->era_year, ti->era_year + strlen(ti->era_year));
             else run("%EC%Ey", nullptr);
-            recursion &= ~REC_EY_Ex;
+            recursion &= ~REC_EY;
         }
         return f + 1;
     default:

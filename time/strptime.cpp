@@ -31,6 +31,7 @@ struct Parser {
     bool era_known, era_year_pending;
     EraEntry era;
     int32_t era_n;
+    int32_t century;     // the %C number, or -1
 
     const char *run(const char *p, const char *f, const char *fend);
     const char *conversion(const char *p, const char *&f, const char *fend);
@@ -134,7 +135,9 @@ bool Parser::era_year(int32_t n) {
         if (!era.open_end && year > era.end.year) return false;
     } else {
         year = era.end.year - n;
-        if (year > era.start.year) return false;
+        int32_t lo = era.start.year, hi = era.end.year;
+        if (lo > hi) { lo = hi; hi = era.start.year; }
+        if (!era.open_end && (year < lo || year > hi)) return false;
     }
     tm->tm_year = year - 1900;
     year_seen = true;
@@ -159,6 +162,7 @@ const char *Parser::apply(const char *p, char c, int32_t v) {
     case 'C':
         if (v < 1 || v > 99) return nullptr;
         tm->tm_year += v * 100 - 1900;
+        century = v;
         year_seen = true;
         break;
     case 'd': case 'e':
@@ -211,7 +215,8 @@ const char *Parser::apply(const char *p, char c, int32_t v) {
         return p;
     case 'y':
         if (v > 99) return nullptr;
-        tm->tm_year = v;
+        // A century read before applies to the year (%C%y as well as %y%C).
+        tm->tm_year = century >= 0 ? century * 100 + v - 1900 : v;
         year_seen = true;
         break;
     case 'Y':
@@ -425,6 +430,7 @@ char *_builtin_strptime(TimeCategory *ti, const char *text, const char *format, 
     ps.ti = ti;
     ps.tod = CurrentTod;
     ps.tm = tm;
+    ps.century = -1;
     return const_cast<char *>(ps.run(text, format, nullptr));
 }
 
