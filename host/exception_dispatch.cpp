@@ -92,7 +92,6 @@ bool on_chain(HostThreadInfo *tib, HostRegistration *target) {
     return false;
 }
 
-
 // The Linux signal that ends the process for an unhandled exception.
 int signal_of_exception(const HostExceptionReport *r) {
     switch (r->code) {
@@ -133,7 +132,6 @@ uint32_t *resume_frame(HostContext *ctx) {
     memcpy(f, words, sizeof words);
     return f;
 }
-
 
 }  // namespace
 
