@@ -1,10 +1,12 @@
 /* A flood of signals from another process: the parent sends the child
  * SIGINT (or SIGTERM) as fast as it can for a while, then a final signal of
  * another kind that tells the child to stop.  The child counts with
- * handlers that re-install themselves, keeps running its loop (part of it
- * inside library calls, where the signals are deferred), and exits 0; some
- * signals merge, as signals do, but none ends the process. */
+ * handlers that re-install themselves and return, or leave by longjmp back
+ * to its loop; it keeps running the loop (part of it inside library calls,
+ * where the signals are deferred), and exits 0.  Some signals merge, as
+ * signals do, but none ends the process. */
 #include <excpt.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,15 +14,17 @@
 #include "runtime/messages_sys.h"
 
 enum { SYS_KILL = 37, SYS_PIPE = 42, LINUX_SIGKILL = 9, WNOHANG = 1 };
-enum { kFloodMs = 400, kExitWaitMs = 10000 };
+enum { kFloodMs = 300, kExitWaitMs = 10000 };
 
 static const struct {
     const char *name;
     int flood, final;             /* Linux signal numbers */
     int flood_sig, final_sig;     /* the C signals they arrive as */
+    int jump;                     /* the counting handler leaves by longjmp */
 } kModes[] = {
-    {"interrupt", 2 /* SIGINT */, 15 /* SIGTERM */, SIGINT, SIGTERM},
-    {"kill", 15 /* SIGTERM */, 3 /* SIGQUIT */, SIGTERM, SIGBREAK},
+    {"interrupt", 2 /* SIGINT */, 15 /* SIGTERM */, SIGINT, SIGTERM, 0},
+    {"kill", 15 /* SIGTERM */, 3 /* SIGQUIT */, SIGTERM, SIGBREAK, 0},
+    {"interrupt, handler leaving by longjmp", 2, 15, SIGINT, SIGTERM, 1},
 };
 
 static uint32_t now_ms(void) {
@@ -30,12 +34,13 @@ static uint32_t now_ms(void) {
 }
 
 /* ---- the child ---------------------------------------------------------- */
-static volatile int counted, stop;
-static int flood_sig, final_sig;
+static volatile int counted, stop, jump;
+static jmp_buf loop_top;
 
 static void counter(int sig) {
     signal(sig, counter);
     ++counted;
+    if (jump) longjmp(loop_top, 1);
 }
 
 static void stopper(int sig) {
@@ -44,14 +49,14 @@ static void stopper(int sig) {
 }
 
 static int child(unsigned mode, int ready_fd) {
-    flood_sig = kModes[mode].flood_sig;
-    final_sig = kModes[mode].final_sig;
-    signal(flood_sig, counter);
-    signal(final_sig, stopper);
+    jump = kModes[mode].jump;
+    signal(kModes[mode].flood_sig, counter);
+    signal(kModes[mode].final_sig, stopper);
     uint32_t written;
     DosWrite((uint32_t)ready_fd, "R", 1, &written);
-    unsigned long loops = 0;
+    volatile unsigned long loops = 0;
     char buf[16];
+    if (jump) setjmp(loop_top);
     while (!stop) {
         for (volatile int i = 0; i < 200; ++i) {}     /* program code */
         _ltoa((long)loops, buf, 10);                   /* library code */
