@@ -61,6 +61,8 @@ struct InternalHeader {
 };
 static_assert(sizeof(InternalHeader) == 8);
 
+extern "C" UserHeap *_reg_heap;
+
 using HeapGetMoreFn = _heap_getmore_fn;
 using HeapReleaseFn = _heap_release_fn;
 
@@ -207,8 +209,16 @@ bool heap_pages_startup();
 // longer does.
 void heap_pages_add(const void *start, size_t length);
 void heap_pages_remove(const void *start, size_t length);
-// True when [start, start + length) can be read without a fault.
-bool heap_readable(const void *start, size_t length);
+// True when [start, start + length) can be read without a fault: both
+// end pages are in the register, or the host says so.
+extern uint16_t *g_heap_pages;
+bool heap_readable_slow(const void *start, size_t length);
+inline bool heap_readable(const void *start, size_t length) {
+    uint32_t a = reinterpret_cast<uint32_t>(start), b = a + uint32_t(length) - 1;
+    uint16_t *pages = g_heap_pages;
+    if (__builtin_expect(pages && b >= a && pages[a >> 12] && pages[b >> 12], 1)) return true;
+    return heap_readable_slow(start, length);
+}
 
 // The live heap that the header of a caller's pointer names, or null when
 // the pointer cannot be a block's: misaligned, header unreadable, heap word
@@ -218,7 +228,8 @@ inline UserHeap *heap_of_pointer(const void *ptr) {
     auto *p = static_cast<const char *>(ptr);
     if (!p || (reinterpret_cast<uintptr_t>(p) & 15) || !heap_readable(p - 16, 16)) return nullptr;
     UserHeap *h = block_heap(p);
-    if ((reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof(UserHeap))) return nullptr;
+    if (h != _reg_heap && ((reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof(UserHeap))))
+        return nullptr;
     if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;
     return h;
 }

@@ -1,35 +1,43 @@
 // The standard allocation functions over the calling thread's default
-// heap, and the block queries _msize and _mheap.
+// heap, and the block queries _msize and _mheap.  Blocks of the runtime's
+// heap go through the per-thread caches (heap/thread_cache.h); every other
+// heap takes the exact path under its lock.
 #include <stdlib.h>
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 #include "runtime/guard.h"
-
-namespace {
-
-UserHeap *default_heap() { return _crt_local_data()->default_heap; }
-
-}  // namespace
 
 extern "C" {
 
 /* malloc */
 void *malloc(size_t size) {
     CrtGuard guard;
-    return heap_locked_allocate(default_heap(), size);
+    UserHeap *h = heap_thread_default();
+    if (h == g_cache_heap) return cache_malloc(h, size);
+    return heap_locked_allocate(h, size);
 }
 
 /* calloc */
 void *calloc(size_t count, size_t size) {
     CrtGuard guard;
-    return heap_locked_calloc(default_heap(), count, size);
+    UserHeap *h = heap_thread_default();
+    uint64_t product = uint64_t(count) * size;
+    if (h != g_cache_heap || product > 0xFFFFFFFFu) return heap_locked_calloc(h, count, size);
+    void *p = cache_malloc(h, size_t(product));
+    if (p) heap_zero(p, size_t(product));   // a cached block carries no content mark
+    return p;
 }
 
 /* realloc */
 void *realloc(void *ptr, size_t size) {
     CrtGuard guard;
-    if (!ptr) return heap_locked_allocate(default_heap(), size);
+    if (!ptr) {
+        UserHeap *h = heap_thread_default();
+        if (h == g_cache_heap) return cache_malloc(h, size);
+        return heap_locked_allocate(h, size);
+    }
     UserHeap *h = heap_of_pointer(ptr);
     if (!h) return nullptr;
+    if (h == g_cache_heap && !is_debug_block(ptr)) return cache_realloc(h, ptr, size);
     prefetch_list_neighbours(ptr);
     if (!heap_lock(h)) return nullptr;
     void *p = heap_reallocate(h, ptr, size);
@@ -42,6 +50,7 @@ void free(void *ptr) {
     CrtGuard guard;
     UserHeap *h = heap_of_pointer(ptr);
     if (!h) return;
+    if (h == g_cache_heap && cache_free(h, ptr)) return;
     prefetch_list_neighbours(ptr);
     bool lock = h->lock_in_free;
     if (lock && _crt_lock(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("free", __LINE__);
@@ -68,7 +77,7 @@ Heap_t _mheap(void *ptr) {
 /* _heapmin */
 int _heapmin(void) {
     CrtGuard guard;
-    return heap_locked_minimize(default_heap());
+    return heap_locked_minimize(heap_thread_default());
 }
 
 }  // extern "C"

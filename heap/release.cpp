@@ -30,6 +30,7 @@ void unlink_tracked(UserHeap *h, TrackedHeader *t) {
     if (t->next) t->next->prev = t->prev;
     t->prev = nullptr;
     t->next = nullptr;
+    t->heap = nullptr;   // a stale header inside free space names no heap
 }
 
 // A big tiled block that fills a segment of its own gives the segment back.

@@ -5,6 +5,7 @@
 // main thread (the one that loaded the library) has identifier 1; every
 // later thread takes the lowest free identifier, which is given back when
 // the thread ends.
+#include "clock_zone.h"
 #include "host_internal.h"
 
 #include <pthread.h>
@@ -130,6 +131,7 @@ __attribute__((constructor(101))) void host_threads_init() {
     install_block(new_block(zh::claim_thread_id()));
     g_pib.pid = uint32_t(getpid());
     g_pib.parent_pid = uint32_t(getppid());
+    zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block();
 }
