@@ -150,7 +150,7 @@ void quiet_unit() {
 int call_matherr(MathRecord *record, uint32_t kind, uint32_t routine) {
     void *hook = __atomic_load_n(&_crt_matherr_hook, __ATOMIC_ACQUIRE);
     if (!hook) return _matherr(reinterpret_cast<struct exception *>(record));
-    return _callback_opt_sys(hook, reinterpret_cast<int>(record), int(kind), int(routine));
+    return _callback_opt_sys(reinterpret_cast<int>(record), int(kind), int(routine), hook);
 }
 
 // Steps 2-6 of the path; *control is the failing routine's control word
@@ -191,7 +191,7 @@ double _crt_bessel_report(int type, const char *name, double x, const double *or
                           double default_result) {
     MathRecord record = {type, name, x, order ? *order : 0.0, default_result};
     void *hook = __atomic_load_n(&_crt_matherr_hook, __ATOMIC_ACQUIRE);
-    int taken = hook ? _callback_opt_sys(hook, reinterpret_cast<int>(&record), 0, 0)
+    int taken = hook ? _callback_opt_sys(reinterpret_cast<int>(&record), 0, 0, hook)
                      : _matherr(reinterpret_cast<struct exception *>(&record));
     if (taken) return record.retval;
     _crt_set_errno(err);

@@ -2,7 +2,9 @@
  * Linux environment, as _environ and getenv see it.  Empty strings (which
  * any parent may pass to execve) are left out without hiding what follows;
  * a string without "=" is kept in _environ, and getenv finds no value for
- * it.  The program runs itself with each environment of the table. */
+ * it.  The program runs itself with each environment of the table.  None
+ * of them names "TZ", which the host then adds from the machine's zone, as
+ * its system configuration would; that entry is left out of the count. */
 #include <stdlib.h>
 #include <string.h>
 #include "harness.h"
@@ -28,10 +30,12 @@ static void check_case(unsigned i) {
     const char *const *seen = kCases[i].seen;
     unsigned n = 0;
     while (seen[n]) n++;
+    const char *given[8];
     unsigned have = 0;
-    while (_environ && _environ[have]) have++;
+    for (char **e = _environ; e && *e; ++e)
+        if (strncmp(*e, "TZ=", 3) != 0 && have < 8) given[have++] = *e;
     CHECK_EQ(have, n);
-    for (unsigned k = 0; k < n && k < have; ++k) CHECK_STR(_environ[k], seen[k]);
+    for (unsigned k = 0; k < n && k < have; ++k) CHECK_STR(given[k], seen[k]);
     for (unsigned k = 0; k < n; ++k) {
         const char *eq = strchr(seen[k], '=');
         char name[16];
