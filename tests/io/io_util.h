@@ -1,0 +1,33 @@
+/* io_util.h - small file fixtures for the stream tests. */
+#ifndef IO_UTIL_H
+#define IO_UTIL_H
+#include <stdio.h>
+#include <string.h>
+#include "zephost.h"
+
+/* Replace file name by exactly these bytes (binary). */
+static inline void put_file(const char *name, const char *bytes, size_t n) {
+    FILE *f = fopen(name, "wb");
+    if (!f) return;
+    if (n) fwrite(bytes, 1, n, f);
+    fclose(f);
+}
+
+/* Read up to cap bytes of file name (binary); the count, or -1. */
+static inline long get_file(const char *name, char *buf, size_t cap) {
+    FILE *f = fopen(name, "rb");
+    if (!f) return -1;
+    size_t n = fread(buf, 1, cap, f);
+    fclose(f);
+    return (long)n;
+}
+
+/* Delete a scratch file (through the host: the file-system functions
+ * belong to another subsystem). */
+static inline void drop_file(const char *name) { DosForceDelete(name); }
+
+/* Whether the first n bytes of a and b agree and both have n bytes. */
+static inline int same_bytes(const char *a, long na, const char *b, long nb) {
+    return na == nb && memcmp(a, b, (size_t)na) == 0;
+}
+#endif
