@@ -1,6 +1,9 @@
 /* io_util.h - small file fixtures for the stream tests. */
 #ifndef IO_UTIL_H
 #define IO_UTIL_H
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
 #include <stdio.h>
 #include <string.h>
 #include "zephost.h"
@@ -13,13 +16,19 @@ static inline void put_file(const char *name, const char *bytes, size_t n) {
     fclose(f);
 }
 
-/* Read up to cap bytes of file name (binary); the count, or -1. */
+/* Read up to cap bytes of file name (binary, sharing with any writer);
+ * the count, or -1. */
 static inline long get_file(const char *name, char *buf, size_t cap) {
-    FILE *f = fopen(name, "rb");
-    if (!f) return -1;
-    size_t n = fread(buf, 1, cap, f);
-    fclose(f);
-    return (long)n;
+    int h = _sopen(name, O_RDONLY | O_BINARY, SH_DENYNO, 0);
+    if (h < 0) return -1;
+    long n = 0;
+    for (;;) {
+        int k = _read(h, buf + n, (unsigned)(cap - (size_t)n));
+        if (k <= 0) break;
+        n += k;
+    }
+    _close(h);
+    return n;
 }
 
 /* Delete a scratch file (through the host: the file-system functions
