@@ -86,6 +86,28 @@ wint_t ungetwc(wint_t wc, FILE *stream);
 
 
 /* ---- formatted output ----------------------------------------------- */
+/* The "ieee" forms print infinities and NaNs as text and know "%F". */
+int printf(const char *format, ...);
+int _printf_ansi(const char *format, ...);
+int _printfieee(const char *format, ...);
+int vprintf(const char *format, va_list args);
+int _vprintfieee(const char *format, va_list args);
+int fprintf(FILE *stream, const char *format, ...);
+int _fprintf_ansi(FILE *stream, const char *format, ...);
+int _fprintfieee(FILE *stream, const char *format, ...);
+int vfprintf(FILE *stream, const char *format, va_list args);
+int _vfprintfieee(FILE *stream, const char *format, va_list args);
+int sprintf(char *buf, const char *format, ...);
+int _sprintf_ansi(char *buf, const char *format, ...);
+int _sprintfieee(char *buf, const char *format, ...);
+int vsprintf(char *buf, const char *format, va_list args);
+int _vsprintfieee(char *buf, const char *format, va_list args);
+int _swprintf_ansi(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int _swprintfieee(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+int _vswprintfieee(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+/* The engine: target kind 0 array, 1 stream, 3 console, 4 wide intermediate. */
+int __dofmto(int kind, void *target, const char *format, va_list args, int ieee);
 
 
 /* ---- formatted input ------------------------------------------------ */
