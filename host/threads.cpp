@@ -127,6 +127,7 @@ __attribute__((constructor(101))) void host_threads_init() {
     g_pib.parent_pid = uint32_t(getppid());
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block();
+    zh::process_start(&g_pib);
 }
 
 struct StartArgs {

@@ -21,6 +21,8 @@ typedef struct _FCB FILE;
 
 
 /* ---- temporary files and file names --------------------------------- */
+int remove(const char *path);
+int rename(const char *old_name, const char *new_name);
 
 
 _ZEP_END
