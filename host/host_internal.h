@@ -24,7 +24,7 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
-// Exceptions (exceptions.cpp).  A thread block that becomes a thread's own
+// Exceptions (exception_threads.cpp).  A thread block that becomes a thread's own
 // is attached (alternate signal stack, asynchronous signals routed to
 // thread 1) and detached when the thread ends.
 void exceptions_attach(HostThreadInfo *tib);

@@ -1,12 +1,13 @@
 // Path information: DosQueryPathInfo, DosSetPathInfo; the host's time
 // stamps and attributes over Linux file status.
 //
-// Stamps are local time (the Linux zone) in the host's 16-bit date and time
-// words; the creation stamp is the Linux birth time where the file system
+// Stamps are local time (the zone the host clock follows, clock_zone.h) in
+// the host's 16-bit date and time words; the creation stamp is the Linux birth time where the file system
 // keeps one, else the change time.  A regular file is read-only when its
 // owner has no write permission; FILE_ARCHIVED is reported on every regular
 // file.
 #include "host_internal.h"
+#include "clock_zone.h"
 
 #include <ctype.h>
 #include <dirent.h>
@@ -22,6 +23,33 @@
 namespace {
 
 constexpr uint16_t kFirstDate = (1 << 5) | 1;   // 1 January 1980
+
+// The clock's zone, decoded once per "TZ" text.
+const zh::HostZone &clock_zone() {
+    static __thread char t_text[128];
+    static __thread zh::HostZone t_zone;
+    static __thread bool t_valid;
+    const char *tz = zh::clock_tz();
+    if (!t_valid || strncmp(t_text, tz, sizeof t_text) != 0) {
+        zh::parse_host_tz(tz, t_zone, nullptr);
+        snprintf(t_text, sizeof t_text, "%s", tz);
+        t_valid = strlen(tz) < sizeof t_text;
+    }
+    return t_zone;
+}
+
+int64_t days_from_civil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int64_t local_seconds(const zh::LocalTime &lt) {
+    return days_from_civil(lt.year, lt.month, lt.day) * 86400 + lt.hours * 3600 + lt.minutes * 60 + lt.seconds;
+}
 
 void fill_status(const struct statx &sx, FILESTATUS3 *fs) {
     int64_t created = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec) : int64_t(sx.stx_ctime.tv_sec);
@@ -84,29 +112,28 @@ bool append_components(char *out, size_t cb, size_t root_len, const char *rest) 
 namespace zh {
 
 void to_stamp(int64_t t, uint16_t *date, uint16_t *time) {
-    time_t tt = time_t(t);
-    struct tm tm;
-    if (!localtime_r(&tt, &tm) || tm.tm_year < 80) {
+    zh::LocalTime lt;
+    local_time(t, clock_zone(), lt);
+    int years = lt.year - 1980;
+    if (years < 0) {
         *date = kFirstDate;
         *time = 0;
         return;
     }
-    int years = tm.tm_year - 80;
     if (years > 127) years = 127;
-    *date = uint16_t(tm.tm_mday | ((tm.tm_mon + 1) << 5) | (years << 9));
-    *time = uint16_t((tm.tm_sec / 2) | (tm.tm_min << 5) | (tm.tm_hour << 11));
+    *date = uint16_t(lt.day | (lt.month << 5) | (years << 9));
+    *time = uint16_t((lt.seconds / 2) | (lt.minutes << 5) | (lt.hours << 11));
 }
 
 int64_t from_stamp(uint16_t date, uint16_t time) {
-    struct tm tm = {};
-    tm.tm_year = (date >> 9) + 80;
-    tm.tm_mon = ((date >> 5) & 15) - 1;
-    tm.tm_mday = date & 31;
-    tm.tm_hour = time >> 11;
-    tm.tm_min = (time >> 5) & 63;
-    tm.tm_sec = (time & 31) * 2;
-    tm.tm_isdst = -1;
-    return int64_t(mktime(&tm));
+    int64_t local = days_from_civil((date >> 9) + 1980, (date >> 5) & 15, date & 31) * 86400 +
+                    (time >> 11) * 3600 + ((time >> 5) & 63) * 60 + (time & 31) * 2;
+    // Standard time first, then the daylight correction the zone gives there.
+    const zh::HostZone &z = clock_zone();
+    int64_t utc = local + z.west;
+    zh::LocalTime lt;
+    local_time(utc, z, lt);
+    return utc + (local - local_seconds(lt));
 }
 
 APIRET full_name(const char *name, char *out, size_t cb) {

@@ -206,7 +206,8 @@ void process_start(HostProcessInfo *pib) {
     }
     char comspec[ZH_MAX_PATH + 16] = "";
     const char *cp = ZhCommandProcessor();
-    if (!has_comspec && cp && access(cp, X_OK) == 0) {
+    // As with "TZ", an empty environment stays empty.
+    if (!has_comspec && env[0] && cp && access(cp, X_OK) == 0) {
         strcpy(comspec, "COMSPEC=");
         host_form(cp, comspec + 8, sizeof comspec - 8);
     }

@@ -11,6 +11,7 @@
 _ZEP_BEGIN
 typedef struct { int quot; int rem; } div_t;
 typedef struct { long quot; long rem; } ldiv_t;
+typedef struct { long long quot; long long rem; } lldiv_t;
 
 /* allocation */
 void *malloc(size_t size);
@@ -28,6 +29,7 @@ int atexit(void (*routine)(void));
 typedef int (*_onexit_t)(void);
 _onexit_t _onexit(_onexit_t routine);
 void _terminate(int code) _ZEP_NORETURN;
+void _Exit(int status) _ZEP_NORETURN;
 
 /* environment */
 char *getenv(const char *name);
@@ -64,6 +66,12 @@ char *_gcvt(double value, int ndigits, char *buf);
 /* arithmetic, sorting, searching */
 int abs(int n);
 div_t div(int num, int den);
+long labs(long n);
+ldiv_t ldiv(long num, long den);
+long long llabs(long long n);
+lldiv_t lldiv(long long num, long long den);
+int rand(void);
+void srand(unsigned int seed);
 void qsort(void *base, size_t n, size_t size, int (*cmp)(const void *, const void *));
 void *bsearch(const void *key, const void *base, size_t n, size_t size,
               int (*cmp)(const void *, const void *));

@@ -159,15 +159,15 @@ int main(int argc, char **argv) {
         check_lock_failure();
         check_growth();
         if (th_failed == 0) {
-            /* 16 strings, two of them the lookup fixtures, one a COMSPEC
-             * (so that the host adds none). */
-            static char *env16[17] = {"ZT_PATHX=block", "zt_path=lower", "COMSPEC=C:\\zepcmd"};
-            static char fill[13][8];
-            for (int i = 0; i < 13; ++i) {
+            /* 16 strings, two of them the lookup fixtures; a "TZ" and a
+               "COMSPEC" of its own keep the host from adding its entries. */
+            static char *env16[17] = {"ZT_PATHX=block", "zt_path=lower", "TZ=UTC0", "COMSPEC=C:\\zepcmd"};
+            static char fill[12][8];
+            for (int i = 0; i < 12; ++i) {
                 memcpy(fill[i], "ZF", 2);
                 fill[i][2] = (char)('a' + i);
                 strcpy(fill[i] + 3, "=x");
-                env16[3 + i] = fill[i];
+                env16[4 + i] = fill[i];
             }
             run_next("block16", env16);
         }
@@ -180,10 +180,8 @@ int main(int argc, char **argv) {
             run_next("empty", none);
         }
     } else {
-        /* Nothing from Linux: only the COMSPEC that the host adds. */
-        CHECK_EQ(env_record()->count, 1);
-        CHECK(strncmp(_environ[0], "COMSPEC=", 8) == 0);
-        CHECK(_environ[1] == 0);
+        CHECK_EQ(env_record()->count, 0);       /* a vector of the terminator only */
+        CHECK(_environ[0] == 0);
         CHECK(getenv("PATH") == 0);
         check_growth();                         /* grows at 0, 16, 32 and 48 */
     }

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/utime.h>
+#include <time.h>
 #include "harness.h"
 #include "os_fixture.h"
 
@@ -94,9 +95,10 @@ static void test_utime(void) {
     CHECK_EQ(_utime("data.txt", &t), 0);
     CHECK_EQ(_stat("data.txt", &s), 0);
     CHECK_EQ(s.st_mtime, 1500000000L);
-    CHECK_EQ(_utime("data.txt", 0), 0);          /* now */
+    CHECK_EQ(_utime("data.txt", 0), 0);          /* now, as time() sees it */
     CHECK_EQ(_stat("data.txt", &s), 0);
-    CHECK(s.st_mtime > 1700000000L);
+    long now = (long)time(0);
+    CHECK(s.st_mtime >= now - 3 && s.st_mtime <= now);
     errno = 0;
     CHECK_EQ(_utime("missing", 0), -1);
     CHECK_EQ(errno, 23);

@@ -30,8 +30,10 @@ static int child(int argc, char **argv) {
     }
     if (strcmp(argv[2], "env") == 0) {
         const char *only = getenv("ONLY");
-        /* Only that, and the COMSPEC the host adds when none was given. */
-        return only && strcmp(only, "yes") == 0 && !getenv("PATH") && getenv("COMSPEC") && _environ[2] == 0 ? 0 : 24;
+        /* That, and what the host adds when none was given (COMSPEC, TZ). */
+        for (char **e = _environ; *e; ++e)
+            if (strncmp(*e, "ONLY=", 5) && strncmp(*e, "COMSPEC=", 8) && strncmp(*e, "TZ=", 3)) return 26;
+        return only && strcmp(only, "yes") == 0 && getenv("COMSPEC") ? 0 : 24;
     }
     return 25;
 }
