@@ -134,6 +134,7 @@ __attribute__((constructor(101))) void host_threads_init() {
     zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block();
+    zh::process_start(&g_pib);
 }
 
 struct StartArgs {

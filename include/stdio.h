@@ -114,6 +114,8 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
 
 
 /* ---- temporary files and file names --------------------------------- */
+int remove(const char *path);
+int rename(const char *old_name, const char *new_name);
 
 
 _ZEP_END
