@@ -1,7 +1,7 @@
 // The runtime's default heap _reg_heap: its get-more and release functions
 // over the host's memory service, start-up and shutdown, and the
 // library-wide heap-check lock.
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 
 extern "C" {
 /* _reg_heap */
@@ -31,6 +31,7 @@ void default_release(UserHeap *, void *piece, size_t) { DosFreeMem(piece); }
 }  // namespace
 
 int _heap_startup(void) {
+    if (!heap_pages_startup()) return -1;
     size_t size = sizeof(UserHeap);
     int clean = 0;
     void *block = default_get_more(nullptr, &size, &clean);
@@ -41,6 +42,7 @@ int _heap_startup(void) {
         return -1;
     }
     _reg_heap = h;
+    heap_cache_startup(h);
     _CrtGetLocalData()->default_heap = h;
     return _CreateSem(&_heap_check_lock, false) == 0 ? 0 : -1;
 }

@@ -29,6 +29,7 @@ void segment_give_back(UserHeap *h, HeapSegment **link) {
     HeapSegment *s = *link;
     *link = s->next;
     h->total_size -= s->usable;
+    heap_pages_remove(s, s->usable + sizeof(HeapSegment));
     h->release(h, given_address(s), given_length(s));
 }
 
@@ -71,6 +72,7 @@ UserHeap *heap_add_segment(UserHeap *h, void *addr, size_t length, int clean) {
         return nullptr;
     }
     if (s->usable > 16) *block_mark(area) = clean == 1 ? kMarkClean : kMarkDirty;
+    heap_pages_add(s, d);
     return h;
 }
 

@@ -30,6 +30,32 @@ size_t mbrtowc(wchar_t *pwc, const char *s, size_t n, mbstate_t *ps);
 size_t mbsrtowcs(wchar_t *dst, const char **src, size_t n, mbstate_t *ps);
 int mbsinit(const mbstate_t *ps);
 int wctob(wint_t c);
+wint_t btowc(int c);
+size_t wcrtomb(char *s, wchar_t wc, mbstate_t *ps);
+size_t wcsrtombs(char *dst, const wchar_t **src, size_t n, mbstate_t *ps);
+
+/* wide strings and memory */
+size_t wcslen(const wchar_t *s);
+size_t wcsnlen(const wchar_t *s, size_t max);
+wchar_t *wcscpy(wchar_t *dst, const wchar_t *src);
+wchar_t *wcsncpy(wchar_t *dst, const wchar_t *src, size_t n);
+wchar_t *wcscat(wchar_t *dst, const wchar_t *src);
+wchar_t *wcsncat(wchar_t *dst, const wchar_t *src, size_t n);
+int wcscmp(const wchar_t *a, const wchar_t *b);
+int wcsncmp(const wchar_t *a, const wchar_t *b, size_t n);
+wchar_t *wcschr(const wchar_t *s, wchar_t c);
+wchar_t *wcsrchr(const wchar_t *s, wchar_t c);
+size_t wcsspn(const wchar_t *s, const wchar_t *set);
+size_t wcscspn(const wchar_t *s, const wchar_t *set);
+wchar_t *wcspbrk(const wchar_t *s, const wchar_t *set);
+wchar_t *wcsstr(const wchar_t *s, const wchar_t *find);
+wchar_t *wcstok(wchar_t *s, const wchar_t *delim, wchar_t **save);
+wchar_t *wcsdup(const wchar_t *s);
+wchar_t *wmemchr(const wchar_t *s, wchar_t c, size_t n);
+int wmemcmp(const wchar_t *a, const wchar_t *b, size_t n);
+wchar_t *wmemcpy(wchar_t *dst, const wchar_t *src, size_t n);
+wchar_t *wmemmove(wchar_t *dst, const wchar_t *src, size_t n);
+wchar_t *wmemset(wchar_t *dst, wchar_t c, size_t n);
 
 /* character-set id of a multibyte or a wide character; -1 if invalid */
 int _csid(const char *s);
