@@ -96,12 +96,11 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
         char text[kMostInline];
         char *o = text;
         auto add = [&](const char *from, int n) {
-            memcpy(o, from, size_t(n));
+            _fmt_copy(o, from, n);
             o += n;
         };
         auto add_zeros = [&](int n) {
-            memset(o, '0', size_t(n));
-            o += n;
+            for (int i = 0; i < n; ++i) *o++ = '0';
         };
         add(s.sign, s.sign_length);
         add_zeros(zeros);

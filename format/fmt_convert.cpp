@@ -137,7 +137,7 @@ int convert_string(OutContext *c, const FormatRecord &r, const char *s) {
 }
 
 int convert_wide_char(OutContext *c, const FormatRecord &r, wchar_t wc) {
-    char mb[8];
+    char mb[32];
     int n = _crt_wctomb(mb, wc);
     if (n < 0) return kFmtMarker;
     int k = padded(c, r, mb, n);
