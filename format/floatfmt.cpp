@@ -3,6 +3,7 @@
 #include <string.h>
 #include "format/format.h"
 #include "format/output.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -133,11 +134,7 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
 
 }  // namespace
 
-extern "C" {
-
-/* _floatfmt */
-int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
-    const FormatRecord &r = *record;
+int _fmt_float(long double x, OutContext *c, const FormatRecord &r) {
     char letter = r.letter;
     bool upper = letter == 'E' || letter == 'F' || letter == 'G';
     bool alternate = r.flags & kFlagAlternate;
@@ -179,6 +176,14 @@ int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
         if (!alternate) drop_trailing_zeros(s);
     }
     return emit(c, r, s, (r.flags & kFlagZero) != 0);
+}
+
+extern "C" {
+
+/* _floatfmt */
+int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
+    CrtGuard guard;
+    return _fmt_float(x, c, *record);
 }
 
 }  // extern "C"

@@ -148,4 +148,7 @@ int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
 int _fmt_convert(OutContext *c, const FormatRecord &r, const FormatArg *arg);
 
 
+// The floating-point conversions ("e", "f", "g" and "F" with the IEEE
+// switch); _floatfmt is the same for the compiler's own code.
+int _fmt_float(long double value, OutContext *c, const FormatRecord &r);
 extern "C" int _floatfmt(long double value, OutContext *c, const FormatRecord *r);
