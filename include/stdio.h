@@ -113,6 +113,10 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
 /* ---- formatted input ------------------------------------------------ */
 
 
+/* ---- POSIX names -------------------------------------------------------- */
+FILE *fdopen(int handle, const char *mode);
+int fileno(FILE *stream);
+
 /* ---- temporary files and file names --------------------------------- */
 int remove(const char *path);
 int rename(const char *old_name, const char *new_name);

@@ -34,6 +34,7 @@ void _Exit(int status) _ZEP_NORETURN;
 /* environment */
 char *getenv(const char *name);
 int _putenv(const char *entry);
+int putenv(const char *entry);
 void _searchenv(const char *name, const char *var, char *path);
 int system(const char *command);
 
