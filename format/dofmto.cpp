@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <string.h>
 #include "format/array_target.h"
+#include "format/format.h"
 #include "format/output.h"
 #include "runtime/crt.h"
 #include "runtime/guard.h"

@@ -111,6 +111,20 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
 
 
 /* ---- formatted input ------------------------------------------------ */
+/* The "ieee" forms also read infinity and NaN and know "%F". */
+int scanf(const char *format, ...);
+int _scanf_ansi(const char *format, ...);
+int _scanfieee(const char *format, ...);
+int fscanf(FILE *stream, const char *format, ...);
+int _fscanf_ansi(FILE *stream, const char *format, ...);
+int _fscanfieee(FILE *stream, const char *format, ...);
+int sscanf(const char *text, const char *format, ...);
+int _sscanf_ansi(const char *text, const char *format, ...);
+int _sscanfieee(const char *text, const char *format, ...);
+int _swscanf_ansi(const wchar_t *text, const wchar_t *format, ...);
+int _swscanfieee(const wchar_t *text, const wchar_t *format, ...);
+/* The engine: source kind 0 string, 1 stream, 2 console, 4 wide copy. */
+int __goscan(int kind, void *source, const char *format, va_list args, int ieee);
 
 
 /* ---- POSIX names -------------------------------------------------------- */
