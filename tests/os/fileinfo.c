@@ -154,12 +154,11 @@ static void test_listing_changes(void) {
     struct stat s;
     fx_sh("mkdir listing && : > listing/First");
     DosSleep(60);                                 /* the listing is kept from now on */
-    CHECK_EQ(_stat("listing\FIRST", &s), 0);
-    CHECK_EQ(_stat("listing\SECOND", &s), -1);
+    CHECK_EQ(_stat("listing\\FIRST", &s), 0);
+    CHECK_EQ(_stat("listing\\SECOND", &s), -1);
     for (int round = 0; round < 20; ++round) {
-        char make[64] = "i=0; : > listing/Second";
-        char name[32] = "listing\SECOND";
-        CHECK_EQ(fx_sh(make), 0);
+        const char *name = "listing\\SECOND";
+        CHECK_EQ(fx_sh(": > listing/Second"), 0);
         CHECK_EQ(_stat(name, &s), 0);             /* made just now: found */
         CHECK_EQ(fx_sh("rm listing/Second"), 0);
         CHECK_EQ(_stat(name, &s), -1);            /* removed just now: gone */
