@@ -9,7 +9,8 @@ APIRET from_errno(int err) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_DIRECTORY;
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EFAULT: return ERROR_INVALID_ADDRESS;

@@ -61,6 +61,8 @@ APIRET path_error(int err, const char *linux_path);
 APIRET full_name(const char *name, char *out, size_t cb);
 // Local time stamps of the host and Linux times.
 void to_stamp(int64_t t, uint16_t *date, uint16_t *time);
+// The standard information of an open descriptor (DosQueryFileInfo).
+APIRET handle_status(int fd, FILESTATUS3 *fs);
 int64_t from_stamp(uint16_t date, uint16_t time);
 // True when this process has a handle open on the file (dev, ino).
 bool file_is_open(uint64_t dev, uint64_t ino);

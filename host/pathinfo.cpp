@@ -188,6 +188,13 @@ bool file_is_open(uint64_t dev, uint64_t ino) {
     return open;
 }
 
+APIRET handle_status(int fd, FILESTATUS3 *fs) {
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return from_errno(errno);
+    fill_status(sx, fs);
+    return NO_ERROR;
+}
+
 }  // namespace zh
 
 extern "C" {

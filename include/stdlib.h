@@ -34,6 +34,7 @@ void _Exit(int status) _ZEP_NORETURN;
 /* environment */
 char *getenv(const char *name);
 int _putenv(const char *entry);
+int putenv(const char *entry);
 void _searchenv(const char *name, const char *var, char *path);
 int system(const char *command);
 
@@ -59,6 +60,8 @@ long strtol(const char *s, char **end, int base);
 unsigned long strtoul(const char *s, char **end, int base);
 double strtod(const char *s, char **end);
 long double strtold(const char *s, char **end);
+double _strtodieee(const char *s, char **end);
+double _atofieee(const char *s);
 char *_ecvt(double value, int ndigits, int *dec, int *sign);
 char *_fcvt(double value, int ndigits, int *dec, int *sign);
 char *_gcvt(double value, int ndigits, char *buf);

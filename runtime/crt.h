@@ -98,7 +98,8 @@ struct ExitTable {
 };
 
 // ---- per-process record ---------------------------------------------------
-struct FCB;
+struct _FCB;   // a stream's control block (io/io.h)
+using FCB = _FCB;
 
 struct RuntimeGlobals {
     char eyecatcher[8];          // "QRT3GLOB"

@@ -37,7 +37,8 @@ constexpr uint32_t kDefault = 0, kIgnore = 1;
 
 // Registered on top of _Exception while a handler for an asynchronous
 // signal runs on thread 1: a handler that leaves by a non-local jump
-// acknowledges the host's signal, so that later ones are delivered.
+// acknowledges the host's signal; the host delivers a later one of its
+// kind once the jump has landed.
 struct AckRecord {
     HostRegistration reg;
     uint32_t kind;

@@ -14,7 +14,12 @@ enum : uint32_t {
     REC_Ex = 1u << 4, REC_Ec = 1u << 5, REC_r = 1u << 6
 };
 
-inline bool space(const char *p) { return isspace(uint8_t(*p)) != 0; }
+// Printable ASCII is never white space; anything else asks the locale.
+inline bool space(const char *p) {
+    uint8_t c = uint8_t(*p);
+    if (c > ' ' && c < 0x7F) return false;
+    return isspace(c) != 0;
+}
 inline const char *skip_space(const char *p) {
     while (*p && space(p)) ++p;
     return p;
@@ -35,10 +40,14 @@ struct Parser {
 
     const char *run(const char *p, const char *f, const char *fend);
     const char *conversion(const char *p, const char *&f, const char *fend);
-    const char *era_form(const char *p, char c);
+    __attribute__((noinline)) const char *era_form(const char *p, char c);
     const char *expand(const char *p, uint32_t bit, const char *f);
-    const char *apply(const char *p, char c, int32_t v);
-    void date_seen();
+    __attribute__((always_inline)) const char *apply(const char *p, char c, int32_t v);
+    __attribute__((always_inline)) const char *number(const char *p, char c);
+    void date_seen() {
+        if (year_seen && month_seen && day_seen) day_of_year();
+    }
+    void day_of_year();
     bool era_year(int32_t n);
 };
 
@@ -72,15 +81,17 @@ const char *match_name(const char *p, const char *name) {
 }
 
 // All consecutive digits after white space; false without any.
-bool read_number(const char *&p, int32_t &v) {
-    p = skip_space(p);
-    if (!isdigit(uint8_t(*p))) return false;
-    int64_t n = 0;
-    while (isdigit(uint8_t(*p))) {
-        n = n * 10 + (*p++ - '0');
-        if (n > 100000000) n = 100000000;
+inline bool dec(char c) { return uint8_t(c - '0') <= 9; }
+
+__attribute__((always_inline)) inline bool read_number(const char *&p, int32_t &v) {
+    if (!dec(*p)) p = skip_space(p);
+    if (!dec(*p)) return false;
+    int32_t n = 0;
+    while (dec(*p)) {
+        if (n < 100000000) n = n * 10 + (*p - '0');
+        ++p;
     }
-    v = int32_t(n);
+    v = n;
     return true;
 }
 
@@ -119,8 +130,7 @@ bool read_alt(const TimeCategory *ti, const char *&p, int32_t &v) {
 
 bool leap_year(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-void Parser::date_seen() {
-    if (!(year_seen && month_seen && day_seen)) return;
+void Parser::day_of_year() {
     int m = tm->tm_mon;
     if (m >= 0 && m <= 11)
         tm->tm_yday = tm->tm_mday - 1 + crt_time::kCumDays[m] + (m >= 2 && leap_year(tm->tm_year + 1900));
@@ -156,8 +166,13 @@ const char *Parser::expand(const char *p, uint32_t bit, const char *f) {
     return r;
 }
 
+inline const char *Parser::number(const char *p, char c) {
+    int32_t v;
+    return read_number(p, v) ? apply(p, c, v) : nullptr;
+}
+
 // The value v of a numeric conversion c: range check and effect.
-const char *Parser::apply(const char *p, char c, int32_t v) {
+inline const char *Parser::apply(const char *p, char c, int32_t v) {
     switch (c) {
     case 'C':
         if (v < 1 || v > 99) return nullptr;
@@ -390,13 +405,34 @@ const char *Parser::conversion(const char *p, const char *&f, const char *fend) 
     case 'O': {
         if (f >= fend) return nullptr;
         char o = *f++;
-        if (!strchr("deHImMSUWuwy", o)) return nullptr;
+        switch (o) {
+        case 'd': case 'e': case 'H': case 'I': case 'm': case 'M': case 'S': case 'U': case 'W':
+        case 'u': case 'w': case 'y':
+            break;
+        default:
+            return nullptr;
+        }
         if (read_alt(ti, p, v)) return apply(p, o, v);
         return read_number(p, v) ? apply(p, o, v) : nullptr;
     }
+    // One case per conversion, so that apply() folds to that conversion.
+    case 'C': return number(p, 'C');
+    case 'd': return number(p, 'd');
+    case 'e': return number(p, 'e');
+    case 'H': return number(p, 'H');
+    case 'I': return number(p, 'I');
+    case 'j': return number(p, 'j');
+    case 'm': return number(p, 'm');
+    case 'M': return number(p, 'M');
+    case 'S': return number(p, 'S');
+    case 'u': return number(p, 'u');
+    case 'U': return number(p, 'U');
+    case 'w': return number(p, 'w');
+    case 'W': return number(p, 'W');
+    case 'y': return number(p, 'y');
+    case 'Y': return number(p, 'Y');
     default:
-        if (!strchr("CdeHIjmMSuUwWyY", c)) return nullptr;
-        return read_number(p, v) ? apply(p, c, v) : nullptr;
+        return nullptr;
     }
 }
 
@@ -411,8 +447,10 @@ const char *Parser::run(const char *p, const char *f, const char *fend) {
             p = conversion(p, f, fend);
             if (!p) return nullptr;
         } else {
-            p = skip_space(p);
-            if (*p != *f) return nullptr;
+            if (*p != *f) {
+                p = skip_space(p);
+                if (*p != *f) return nullptr;
+            }
             ++p;
             ++f;
         }

@@ -129,6 +129,10 @@ ZH_API APIRET DosEnterCritSec(void);
 ZH_API APIRET DosExitCritSec(void);
 ZH_API APIRET DosEnterMustComplete(uint32_t *nesting);
 ZH_API APIRET DosExitMustComplete(uint32_t *nesting);
+/* 0 until a second thread has been given a thread block (by DosCreateThread
+ * before the thread runs, or at a foreign thread's first host call); then 1
+ * for the rest of the process.  While it is 0 only one thread runs. */
+ZH_API extern volatile uint32_t ZhThreadsStarted;
 /* Wait until thread tid has ended (used by tests and thread clean-up). */
 ZH_API APIRET ZhWaitThread(uint32_t tid);
 

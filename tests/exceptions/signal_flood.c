@@ -49,14 +49,18 @@ static void stopper(int sig) {
 }
 
 static int child(unsigned mode, int ready_fd) {
-    jump = kModes[mode].jump;
-    signal(kModes[mode].flood_sig, counter);
-    signal(kModes[mode].final_sig, stopper);
-    uint32_t written;
-    DosWrite((uint32_t)ready_fd, "R", 1, &written);
     volatile unsigned long loops = 0;
+    volatile int ready = 0;
     char buf[16];
-    if (jump) setjmp(loop_top);
+    jump = kModes[mode].jump;
+    if (jump) setjmp(loop_top);   /* before the first signal can come */
+    if (!ready) {
+        signal(kModes[mode].flood_sig, counter);
+        signal(kModes[mode].final_sig, stopper);
+        ready = 1;   /* the flood begins once the parent reads this: */
+        uint32_t written;
+        DosWrite((uint32_t)ready_fd, "R", 1, &written);
+    }
     while (!stop) {
         for (volatile int i = 0; i < 200; ++i) {}     /* program code */
         _ltoa((long)loops, buf, 10);                   /* library code */

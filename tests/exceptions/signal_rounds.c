@@ -1,6 +1,6 @@
 /* Many rounds of an interrupt raised again while its handler runs: the
  * handler re-installs itself, raises the next interrupt and leaves, by
- * return or by longjmp.  Every round is delivered once the previous
+ * return or by longjmp, or acknowledges it first and then returns.  Every round is delivered once the previous
  * handler is gone, never nested inside it: the program ends normally after
  * 10,000 rounds, each handler runs at the same depth of the signal stack,
  * and no interrupt meets the default action. */
@@ -12,7 +12,7 @@
 
 enum { kRounds = 10000 };
 
-static volatile int calls, nested, depth, leave_by_jump;
+static volatile int calls, nested, depth, way;
 static volatile uintptr_t lowest, highest;
 static jmp_buf back;
 
@@ -28,26 +28,27 @@ static void handler(int sig) {
     if (depth++) nested++;
     note_depth();
     if (++calls < kRounds) ZhRaiseSignal(XCPT_SIGNAL_INTR);
+    if (way == 2) DosAcknowledgeSignalException(XCPT_SIGNAL_INTR);   /* still not inside this one */
     depth--;
-    if (leave_by_jump) longjmp(back, calls);
+    if (way == 1) longjmp(back, calls);
 }
 
 int main(void) {
-    static const char *const kWays[] = {"return", "longjmp"};
-    for (int way = 0; way < 2; ++way) {
+    static const char *const kWays[] = {"return", "longjmp", "acknowledge and return"};
+    for (int w = 0; w < 3; ++w) {
         calls = nested = depth = 0;
         lowest = highest = 0;
-        leave_by_jump = way;
+        way = w;
         signal(SIGINT, handler);
         volatile int landings = 0;
         if (setjmp(back) == 0) ZhRaiseSignal(XCPT_SIGNAL_INTR);
         else landings++;
-        th_write(kWays[way]);
+        th_write(kWays[w]);
         th_write("\n");
         CHECK_EQ(calls, kRounds);
         CHECK_EQ(nested, 0);
         CHECK(highest - lowest < 4096);
-        if (way) CHECK(landings >= 1);
+        if (w == 1) CHECK(landings >= 1);
         signal(SIGINT, SIG_DFL);
     }
     return TEST_DONE();
