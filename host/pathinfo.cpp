@@ -51,11 +51,30 @@ int64_t local_seconds(const zh::LocalTime &lt) {
     return days_from_civil(lt.year, lt.month, lt.day) * 86400 + lt.hours * 3600 + lt.minutes * 60 + lt.seconds;
 }
 
+// The host stamp of a Linux time under a zone.
+void stamp(const zh::HostZone &z, int64_t t, uint16_t *date, uint16_t *time) {
+    zh::LocalTime lt;
+    local_time(t, z, lt);
+    int years = lt.year - 1980;
+    if (years < 0) {
+        *date = kFirstDate;
+        *time = 0;
+        return;
+    }
+    if (years > 127) years = 127;
+    *date = uint16_t(lt.day | (lt.month << 5) | (years << 9));
+    *time = uint16_t((lt.seconds / 2) | (lt.minutes << 5) | (lt.hours << 11));
+}
+
 void fill_status(const struct statx &sx, FILESTATUS3 *fs) {
+    const zh::HostZone &z = clock_zone();
     int64_t created = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec) : int64_t(sx.stx_ctime.tv_sec);
-    zh::to_stamp(created, &fs->fdateCreation, &fs->ftimeCreation);
-    zh::to_stamp(int64_t(sx.stx_atime.tv_sec), &fs->fdateLastAccess, &fs->ftimeLastAccess);
-    zh::to_stamp(int64_t(sx.stx_mtime.tv_sec), &fs->fdateLastWrite, &fs->ftimeLastWrite);
+    int64_t accessed = int64_t(sx.stx_atime.tv_sec), written = int64_t(sx.stx_mtime.tv_sec);
+    stamp(z, written, &fs->fdateLastWrite, &fs->ftimeLastWrite);
+    if (accessed == written) fs->fdateLastAccess = fs->fdateLastWrite, fs->ftimeLastAccess = fs->ftimeLastWrite;
+    else stamp(z, accessed, &fs->fdateLastAccess, &fs->ftimeLastAccess);
+    if (created == written) fs->fdateCreation = fs->fdateLastWrite, fs->ftimeCreation = fs->ftimeLastWrite;
+    else stamp(z, created, &fs->fdateCreation, &fs->ftimeCreation);
     bool dir = S_ISDIR(sx.stx_mode);
     fs->cbFile = dir ? 0 : (sx.stx_size > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(sx.stx_size));
     uint64_t alloc = uint64_t(sx.stx_blocks) * 512;
@@ -111,19 +130,7 @@ bool append_components(char *out, size_t cb, size_t root_len, const char *rest) 
 
 namespace zh {
 
-void to_stamp(int64_t t, uint16_t *date, uint16_t *time) {
-    zh::LocalTime lt;
-    local_time(t, clock_zone(), lt);
-    int years = lt.year - 1980;
-    if (years < 0) {
-        *date = kFirstDate;
-        *time = 0;
-        return;
-    }
-    if (years > 127) years = 127;
-    *date = uint16_t(lt.day | (lt.month << 5) | (years << 9));
-    *time = uint16_t((lt.seconds / 2) | (lt.minutes << 5) | (lt.hours << 11));
-}
+void to_stamp(int64_t t, uint16_t *date, uint16_t *time) { stamp(clock_zone(), t, date, time); }
 
 int64_t from_stamp(uint16_t date, uint16_t time) {
     int64_t local = days_from_civil((date >> 9) + 1980, (date >> 5) & 15, date & 31) * 86400 +

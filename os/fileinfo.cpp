@@ -30,14 +30,17 @@ bool executable_name(const char *path) {
     return memcmp(x, "exe", 3) == 0 || memcmp(x, "cmd", 3) == 0;
 }
 
-long stamp_or(uint16_t date, uint16_t time, long fallback) {
-    return (date == 0 && time == 0) ? fallback : os_stamp_to_time(date, time);
+// The calendar time of a stamp; a zero stamp, or the last-write stamp
+// itself, gives the modification time.
+long stamp_or(const FILESTATUS3 &info, uint16_t date, uint16_t time, long modified) {
+    if ((date == 0 && time == 0) || (date == info.fdateLastWrite && time == info.ftimeLastWrite)) return modified;
+    return os_stamp_to_time(date, time);
 }
 
 void fill_times(const FILESTATUS3 &info, struct stat *s) {
     s->st_mtime = os_stamp_to_time(info.fdateLastWrite, info.ftimeLastWrite);
-    s->st_atime = stamp_or(info.fdateLastAccess, info.ftimeLastAccess, s->st_mtime);
-    s->st_ctime = stamp_or(info.fdateCreation, info.ftimeCreation, s->st_mtime);
+    s->st_atime = stamp_or(info, info.fdateLastAccess, info.ftimeLastAccess, s->st_mtime);
+    s->st_ctime = stamp_or(info, info.fdateCreation, info.ftimeCreation, s->st_mtime);
     s->st_size = long(info.cbFile);
     s->st_nlink = 1;
 }
