@@ -317,6 +317,7 @@ ZH_API void ZhSetLoaderFini(void (*fini)(void));
 #include "zephost_shmem.h"      /* shared memory and named semaphores */
 #include "zephost_clock.h"      /* the local-time clock and its zone */
 #include "zephost_console.h"    /* keyboard and video */
+#include "zephost_modules.h"    /* locale and converter modules */
 
 #ifdef __cplusplus
 }
