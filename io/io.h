@@ -241,3 +241,8 @@ template <typename T> inline bool _io_is_null(T *p) {
     __asm__("" : "+r"(p));
     return p == nullptr;
 }
+
+// Memory-file blocks (memblock_pool.cpp): a zero-filled block or null; give
+// one back (0, or the host code).
+MemBlock *_io_block_get(void);
+uint32_t _io_block_put(MemBlock *b);
