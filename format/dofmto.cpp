@@ -8,6 +8,7 @@
 #include "format/array_target.h"
 #include "format/format.h"
 #include "format/output.h"
+#include "format/stream_target.h"
 #include "runtime/crt.h"
 #include "runtime/guard.h"
 #include "zephost.h"
@@ -320,10 +321,8 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
     if (!format) return -1;
     if (kind == kTargetArray || kind == kTargetWideArray)
         return _fmt_to_array(static_cast<char *>(target), kUnbounded, format, args, ieee, kind);
-    if (kind != kTargetConsole) {
-        if (kind == kTargetStream) _crt_set_errno(EBADFILE);
-        return -1;
-    }
+    if (kind == kTargetStream) return _fmt_to_stream(static_cast<FILE *>(target), format, args, ieee);
+    if (kind != kTargetConsole) return -1;
     OutContext c;
     if (_fmt_open_target(&c, kind, target) < 0) return -1;
     int n = _fmt_format(&c, format, args, ieee);
