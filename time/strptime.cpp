@@ -11,7 +11,7 @@ using crt_time::EraEntry;
 
 enum : uint32_t {
     REC_X = 1u << 0, REC_x = 1u << 1, REC_c = 1u << 2, REC_EX = 1u << 3,
-    REC_Ex = 1u << 4, REC_Ec = 1u << 5, REC_r = 1u << 6
+    REC_Ex = 1u << 4, REC_Ec = 1u << 5, REC_r = 1u << 6, REC_EY = 1u << 7
 };
 
 // Printable ASCII is never white space; anything else asks the locale.
@@ -155,11 +155,10 @@ bool Parser::era_year(int32_t n) {
     return true;
 }
 
+// A conversion met again inside its own expansion consumes nothing; its bit
+// stays set until the outer expansion ends, so no format recurses twice.
 const char *Parser::expand(const char *p, uint32_t bit, const char *f) {
-    if (recursion & bit) {
-        recursion &= ~bit;
-        return p;
-    }
+    if (recursion & bit) return p;
     recursion |= bit;
     const char *r = f ? run(p, f, f + strlen(f)) : p;
     recursion &= ~bit;
@@ -299,13 +298,16 @@ const char *Parser::era_form(const char *p, char c) {
         return p;
     }
     case 'Y': {
+        if (recursion & REC_EY) return p;
         const char *e = ti->era;
         EraEntry entry;
         while (*e) {
             if (!crt_time::next_era(e, entry) || entry.format_len == 0) continue;
             Parser saved = *this;
             struct tm saved_tm = *tm;
+            recursion |= REC_EY;
             const char *r = run(p, entry.format, entry.format + entry.format_len);
+            recursion = saved.recursion;
             if (r) return r;
             *this = saved;
             *tm = saved_tm;
