@@ -134,6 +134,12 @@ int fileno(FILE *stream);
 /* ---- temporary files and file names --------------------------------- */
 int remove(const char *path);
 int rename(const char *old_name, const char *new_name);
+#define L_tmpnam 260
+#define TMP_MAX 100000
+FILE *tmpfile(void);
+char *tmpnam(char *buffer);
+char *_tempnam(const char *directory, const char *prefix);
+int _rmtmp(void);
 
 
 _ZEP_END
