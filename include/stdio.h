@@ -127,6 +127,16 @@ int _swscanfieee(const wchar_t *text, const wchar_t *format, ...);
 int __goscan(int kind, void *source, const char *format, va_list args, int ieee);
 
 
+/* ---- C99 forms beyond the library's own ---------------------------------- */
+int snprintf(char *buf, size_t size, const char *format, ...);
+int vsnprintf(char *buf, size_t size, const char *format, va_list args);
+int vscanf(const char *format, va_list args);
+int vfscanf(FILE *stream, const char *format, va_list args);
+int vsscanf(const char *text, const char *format, va_list args);
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
+
 /* ---- POSIX names -------------------------------------------------------- */
 FILE *fdopen(int handle, const char *mode);
 int fileno(FILE *stream);

@@ -8,6 +8,7 @@
 #ifndef _WCHAR_H
 #define _WCHAR_H
 #include <_zepdefs.h>
+#include <stdarg.h>
 
 #ifndef _WINT_T_DEFINED
 #define _WINT_T_DEFINED
@@ -38,6 +39,12 @@ int wctob(wint_t c);
 wint_t btowc(int c);
 size_t wcrtomb(char *s, wchar_t wc, mbstate_t *ps);
 size_t wcsrtombs(char *dst, const wchar_t **src, size_t n, mbstate_t *ps);
+
+/* formatted wide strings */
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
 
 /* wide strings and memory */
 size_t wcslen(const wchar_t *s);
