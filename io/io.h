@@ -197,6 +197,10 @@ uint32_t _io_count_lf(const char *p, uint32_t n);
 inline char *_io_conv_buf() { return static_cast<char *>(*__conv_buf()); }
 
 // ---- stream opening and closing (callers hold the stream-list lock) --------------------
+// Also for the temporary-file functions: _OpenStream("", spec, 1, null)
+// with spec.kind KIND_MEMORY makes a new unnamed memory file; with a name
+// and the temporary switch the file is removed when the stream closes;
+// _CloseStream(f, 0) closes and frees a stream.
 FCB *_OpenStream(const char *name, ModeSpec *spec, int temporary, FCB *fcb);
 int _OpenByte(FCB *fcb, uint8_t sharing);
 FCB *_Verify_Handle(uint32_t handle, ModeSpec *spec);
@@ -215,6 +219,9 @@ int _rewindMem(FCB *f);
 int _io_mem_getpos(FCB *f, fpos_t *pos);
 int _io_mem_setpos(FCB *f, const fpos_t *pos);
 int _io_mem_add_block(MemFile *m);
+// Unlink a memory file from the list and free it; the caller holds the
+// memory-file directory lock and the file's own lock (which this releases
+// and closes).  For remove: delete only a file whose open count is 0.
 void _io_mem_delete(MemFile *m);
 uint32_t _io_mem_size(const MemFile *m);
 
@@ -246,3 +253,7 @@ template <typename T> inline bool _io_is_null(T *p) {
 // one back (0, or the host code).
 MemBlock *_io_block_get(void);
 uint32_t _io_block_put(MemBlock *b);
+
+// Bytes of the file behind a reading stream's unconsumed buffer and held
+// byte, the host being at host_pos (read_back.cpp); false with errno 60.
+bool _io_unread_raw(FCB *f, uint32_t host_pos, uint32_t *raw);

@@ -95,22 +95,20 @@ long _io_tell(FCB *f) {
         return -1;
     }
     long p = long(pos);
-    if (f->bufsize && f->state == ST_READ) {
-        p -= f->count;
-        if (f->text && f->count > 0) p -= long(_io_count_lf(f->next, uint32_t(f->count)));
-    } else if (f->bufsize && f->state == ST_WRITE) {
+    if (f->bufsize && f->state == ST_WRITE) {
         p += f->count;
         if (f->text && f->count > 0) p += long(_io_count_lf(f->buffer, uint32_t(f->count)));
         return p;
-    } else if (f->bufsize) {
-        return p;
     }
-    long back = long(f->ungot_count) + (f->held != -1 ? 1 : 0);
+    if (f->bufsize && f->state != ST_READ) return p;
+    uint32_t unread = 0;
+    if (f->state == ST_READ && !_io_unread_raw(f, pos, &unread)) return -1;
+    p -= long(unread);
     if (p < long(f->ungot_count)) {
         _crt_set_errno(20);
         return -1;
     }
-    return p - back;
+    return p - long(f->ungot_count);
 }
 
 extern "C" {
