@@ -102,6 +102,12 @@ void _FreeFCB(FILE *f, int keep) {
     free(f->ddname);
     if (f->filename && *f->filename) free(f->filename);
     _io_unlink(f);
+    f->kind = KIND_CLOSED;
+    f->state = KIND_CLOSED;
+    f->access = 0;
+    f->bufsize = 0;
+    f->count = 0;
+    __asm__ volatile("" : : "r"(f) : "memory");   // the marks must reach memory before the free
     free(f);
 }
 

@@ -228,8 +228,34 @@ uint32_t _io_mem_size(const MemFile *m);
 // ---- holding a stream for a data transfer ------------------------------------------
 // The stream's lock and, for a memory stream, its memory file's lock after
 // it.  0, or the host code with errno 60 set and nothing held.
+// A closed stream's record is marked before it is freed: calls that still
+// reach it (while its memory is not reused) fail with errno 12.
+constexpr uint8_t KIND_CLOSED = 0xEE;
+inline bool _io_bad_kind(const FCB *f) { return f->kind != KIND_HANDLE && f->kind != KIND_MEMORY; }
+
+// The stream's lock alone (positioning, indicators, buffers): 0, or non-zero
+// with errno set (60 and the host code, or 12 for a closed stream).
+inline uint32_t _io_hold(FCB *f) {
+    uint32_t rc = _io_lock(&f->lock);
+    if (rc != 0) {
+        _crt_set_host_error(rc);
+        return rc;
+    }
+    if (_io_bad_kind(f)) {
+        _io_unlock(&f->lock, "_io_hold");
+        _crt_set_errno(12);
+        return 1;
+    }
+    return 0;
+}
+
 inline uint32_t _io_enter(FCB *f) {
     uint32_t rc = _io_lock(&f->lock);
+    if (rc == 0 && _io_bad_kind(f)) {
+        _io_unlock(&f->lock, "_io_enter");
+        _crt_set_errno(12);
+        return 1;
+    }
     if (rc == 0 && f->kind == KIND_MEMORY) {
         rc = _io_lock(&f->mem->lock);
         if (rc != 0) _io_unlock(&f->lock, "_io_enter");

@@ -121,9 +121,8 @@ int fseek(FILE *stream, long offset, int origin) {
         return 1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int e = 0;
@@ -160,9 +159,8 @@ long ftell(FILE *stream) {
         _crt_set_errno(12);
         return -1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return -1;
     }
     long p = tell_locked(stream);
@@ -177,9 +175,8 @@ int fgetpos(FILE *stream, fpos_t *pos) {
         _crt_set_errno(12);
         return 1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int result;
@@ -203,9 +200,8 @@ int fsetpos(FILE *stream, const fpos_t *pos) {
         return 1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int result = 1;
@@ -235,9 +231,8 @@ void rewind(FILE *stream) {
         return;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return;
     }
     bool ok = true;
