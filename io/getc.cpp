@@ -78,9 +78,8 @@ int ungetc(int c, FILE *stream) {
         return -1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return -1;
     }
     int result = -1;

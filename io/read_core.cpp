@@ -180,7 +180,18 @@ uint32_t _io_translate_in(FCB *f, char *dst, char *src, uint32_t k) {
     return uint32_t(out - dst);
 }
 
+// Input from a line-buffered device (a console) first shows what waits in a
+// line-buffered stdout, such as a prompt without a line feed.
+static void show_prompt(FCB *f) {
+    FCB *out = stdout;
+    if (f == out || out->buffering != BUF_LINE || out->state != ST_WRITE) return;
+    if (_io_lock(&out->lock) != 0) return;
+    if (out->state == ST_WRITE && out->count > 0) _io_flush_buffer(out);
+    _io_unlock(&out->lock, "_io_refill");
+}
+
 int32_t _io_refill(FCB *f) {
+    if (f->buffering == BUF_LINE && (f->flags & FL_DEVICE)) show_prompt(f);
     uint32_t n = f->bufsize < kConvReadMax ? f->bufsize : kConvReadMax;
     f->next = f->buffer;
     f->count = 0;
