@@ -63,6 +63,27 @@ static_assert(sizeof(InternalHeader) == 8);
 
 extern "C" UserHeap *_reg_heap;
 
+// The record of a debugging block (an internal block of the same heap).
+struct DebugRecord {
+    uint32_t signature;         // kDebugRecordSig
+    uint16_t line_low;          // the caller's line, cut to 24 bits
+    uint8_t line_high;
+    uint8_t status;             // 'N' when made, 'Y' once a dump listed it
+    const char *file;
+    char *block;                // the caller's pointer
+    DebugRecord *newer;
+    DebugRecord *older;
+};
+static_assert(sizeof(DebugRecord) == 24);
+
+// An entry of a shared heap's file-name table (an internal block).
+struct FileNameEntry {
+    uint32_t signature;         // kFileNameSig
+    FileNameEntry *next;
+    char name[1];
+};
+constexpr uint32_t kFileNameSig = 0xBEEFDDDDu;
+
 using HeapGetMoreFn = _heap_getmore_fn;
 using HeapReleaseFn = _heap_release_fn;
 
@@ -103,8 +124,8 @@ struct UserHeap {
     HeapLink split_high;
     HeapSegment *segments;      // newest first
     HeapSegment *initial_segment;
-    void *debug_records;
-    void *file_names;
+    DebugRecord *debug_records;
+    FileNameEntry *file_names;
     HeapGetMoreFn get_more;
     HeapReleaseFn release;
     uint8_t shared;
