@@ -23,10 +23,6 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
-// "LOCPATH=..." naming the library's locale directory when the process
-// has no LOCPATH of its own and that directory exists; else null.
-const char *default_locale_path();
-
 // Exceptions (exception_threads.cpp).  A thread block that becomes a thread's own
 // is attached (alternate signal stack, asynchronous signals routed to
 // thread 1) and detached when the thread ends.

@@ -150,20 +150,22 @@ APIRET ZhModuleFree(HMODULE handle) {
 
 }  // extern "C"
 
-namespace zh {
+extern "C" {
 
-// "LOCPATH=<data directory>/locale" when the process has no LOCPATH and the
-// directory exists, as the system configuration of the host would give it;
-// else null.
-const char *default_locale_path() {
-    static char entry[PATH_MAX + 32];
-    if (getenv("LOCPATH")) return nullptr;
-    const char *dir = data_dir();
-    if (!dir || !*dir) return nullptr;
-    snprintf(entry, sizeof entry, "LOCPATH=%s/locale", dir);
-    struct stat st;
-    if (stat(entry + 8, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    return entry;
+/* ZhLocalePath */
+const char *ZhLocalePath(void) {
+    static char dir[PATH_MAX + 16];
+    static bool done;
+    if (!done) {
+        const char *data = zh::data_dir();
+        struct stat st;
+        if (data && *data) {
+            snprintf(dir, sizeof dir, "%s/locale", data);
+            if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) dir[0] = 0;
+        }
+        done = true;
+    }
+    return dir[0] ? dir : nullptr;
 }
 
-}  // namespace zh
+}  // extern "C"

@@ -141,7 +141,9 @@ LocaleObject *search(SetlocaleState *st, int c, const char *file) {
     } else if (join_path(path, ".", 1, file)) {
         if (LocaleObject *lo = load_file(st, c, path)) return lo;
     }
+    // Without LOCPATH of its own the process uses the host's.
     const char *locpath = getenv("LOCPATH");
+    if (!locpath || !*locpath) locpath = ZhLocalePath();
     if (!locpath || !*locpath) return nullptr;
     char dirs[kSearchPath];
     size_t total = strlen(locpath);

@@ -25,4 +25,9 @@ ZH_API APIRET ZhModuleProc(HMODULE handle, uint32_t ordinal, const char *name, v
  * ERROR_INVALID_HANDLE. */
 ZH_API APIRET ZhModuleFree(HMODULE handle);
 
+/* The directory of the library's locale modules and converters as the
+ * host's system configuration gives it (the "LOCPATH" of a process whose
+ * environment names none), or null when there is none. */
+ZH_API const char *ZhLocalePath(void);
+
 #endif
