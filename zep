@@ -54,7 +54,7 @@ case "$cmd" in
     ctest --output-on-failure -j "$(nproc)" --timeout 300 ;;
   bench)
     do_build
-    "$build/bench/run_bench" ;;
+    "$build/bench/run_bench" "$@" ;;
   *)
     echo "usage: ./zep run FILE.c | ./zep test | ./zep build | ./zep bench" >&2
     exit 2 ;;

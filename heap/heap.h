@@ -224,10 +224,22 @@ inline bool heap_readable(const void *start, size_t length) {
 // the pointer cannot be a block's: misaligned, header unreadable, heap word
 // not a live heap, pointer outside the heap.  Nothing is read before it is
 // known to be readable.
+// The runtime's heap is checked against a copy of its address range kept
+// apart from its record, whose cache line every locked operation writes.
+struct HeapRange {
+    UserHeap *heap;   // the runtime's heap while it lives, else null
+    const char *lowest, *highest;
+};
+extern HeapRange g_runtime_range;
+
 inline UserHeap *heap_of_pointer(const void *ptr) {
     auto *p = static_cast<const char *>(ptr);
     if (!p || (reinterpret_cast<uintptr_t>(p) & 15) || !heap_readable(p - 16, 16)) return nullptr;
     UserHeap *h = block_heap(p);
+    if (h == g_runtime_range.heap && h) {
+        if (p < g_runtime_range.lowest || p > g_runtime_range.highest) return nullptr;
+        return h;
+    }
     if (h != _reg_heap && ((reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof(UserHeap))))
         return nullptr;
     if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;

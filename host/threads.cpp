@@ -134,6 +134,7 @@ __attribute__((constructor(101))) void host_threads_init() {
     zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block();
+    zh::process_start(&g_pib);
 }
 
 struct StartArgs {
@@ -152,6 +153,13 @@ void *thread_trampoline(void *p) {
 
 }  // namespace
 
+/* ZhThreadsStarted */
+volatile uint32_t ZhThreadsStarted = 0;
+
+namespace {
+uint32_t g_claimed;  // identifiers ever claimed (under g_id_lock)
+}
+
 namespace zh {
 
 uint32_t claim_thread_id() {
@@ -168,6 +176,7 @@ uint32_t claim_thread_id() {
         g_id_words = words;
     }
     g_id_bits[tid / 32] |= 1u << (tid % 32);
+    if (g_claimed++ > 0) __atomic_store_n(&ZhThreadsStarted, 1u, __ATOMIC_SEQ_CST);
     pthread_mutex_unlock(&g_id_lock);
     return tid;
 }

@@ -34,8 +34,19 @@ void _Exit(int status) _ZEP_NORETURN;
 /* environment */
 char *getenv(const char *name);
 int _putenv(const char *entry);
+int putenv(const char *entry);
 void _searchenv(const char *name, const char *var, char *path);
 int system(const char *command);
+
+/* path names (os/): sizes of a full path and of its parts, terminators included */
+#define _MAX_PATH 260
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+char *_fullpath(char *buffer, const char *path, size_t size);
+void _makepath(char *path, const char *drive, const char *dir, const char *name, const char *ext);
+void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext);
 
 /* numeric conversion */
 char *_itoa(int value, char *buf, int radix);
@@ -49,6 +60,8 @@ long strtol(const char *s, char **end, int base);
 unsigned long strtoul(const char *s, char **end, int base);
 double strtod(const char *s, char **end);
 long double strtold(const char *s, char **end);
+double _strtodieee(const char *s, char **end);
+double _atofieee(const char *s);
 char *_ecvt(double value, int ndigits, int *dec, int *sign);
 char *_fcvt(double value, int ndigits, int *dec, int *sign);
 char *_gcvt(double value, int ndigits, char *buf);

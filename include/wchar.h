@@ -24,6 +24,11 @@ typedef unsigned short mbstate_t;
 #define WCHAR_MIN 0
 #define WCHAR_MAX 0xFFFF
 
+struct tm;
+_ZEP_BEGIN
+size_t wcsftime(wchar_t *wcs, size_t max, const wchar_t *format, const struct tm *tm);
+_ZEP_END
+
 _ZEP_BEGIN
 size_t mbrlen(const char *s, size_t n, mbstate_t *ps);
 size_t mbrtowc(wchar_t *pwc, const char *s, size_t n, mbstate_t *ps);

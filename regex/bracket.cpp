@@ -225,6 +225,11 @@ void negate(Members *m) {
     if (m->c->newline) clear(nl);
 }
 
+uint32_t tail_weight(const CollateCategory *co, const CollateTail *t) {
+    if (co->nord > 1) return t->weights.list ? t->weights.list[co->nord] : 0;
+    return t->weights.pair[co->nord];
+}
+
 void add_first_bytes(Members *m) {
     Compiler *c = m->c;
     if (!m->weight) {
@@ -234,15 +239,15 @@ void add_first_bytes(Members *m) {
     }
     const CollateCategory *co = c->co;
     for (uint32_t wc = 0; wc <= co->wc_max; ++wc) {
-        if (!has_value(m, char_weight(co, wchar_t(wc)))) continue;
-        char bytes[8];
-        int n = wc < 256 && !c->tm.multibyte ? (bytes[0] = char(wc), 1) : c->tm.cm->wctomb(c->tm.cm, bytes, wchar_t(wc));
-        if (n > 0) fb_add(c, uint8_t(bytes[0]));
+        // The character itself, or a collating element it begins.
+        bool member = has_value(m, char_weight(co, wchar_t(wc)));
         const CollateTail *t = co->char_table ? co->char_table[wc].elements : nullptr;
-        for (; t && t->tail; ++t)
-            if (has_value(m, (co->nord > 1 ? (t->weights.list ? t->weights.list[co->nord] : 0)
-                                          : t->weights.pair[co->nord])) && n > 0)
-                fb_add(c, uint8_t(bytes[0]));
+        for (; !member && t && t->tail; ++t) member = has_value(m, tail_weight(co, t));
+        if (!member) continue;
+        char bytes[8];
+        int n = wc < 256 && !c->tm.multibyte ? (bytes[0] = char(wc), 1)
+                                              : c->tm.cm->wctomb(c->tm.cm, bytes, wchar_t(wc));
+        if (n > 0) fb_add(c, uint8_t(bytes[0]));
     }
 }
 

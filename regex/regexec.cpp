@@ -9,19 +9,25 @@ namespace rx {
 namespace {
 
 // The matcher's frames may use the stack below the caller's frame down to
-// 64 KiB above the thread's stack limit, and at most 8 MiB of it; without
+// a margin above the thread's stack limit (64 KiB, or a quarter of what is
+// left when that is less than 256 KiB), and at most 8 MiB of it; without
 // a known limit, 256 KiB.
 constexpr uint32_t kStackMargin = 64 * 1024;
 constexpr uint32_t kStackMost = 8 * 1024 * 1024;
 constexpr uint32_t kStackUnknown = 256 * 1024;
-// Calls of the matcher per regexec.
+// Work per regexec: calls of the matcher and occurrences of repeated items
+// scanned.
 constexpr uint32_t kStepBudget = 1u << 26;
 
 const char *stack_floor(const char *here) {
     HostThreadInfo *tib = _crt_tib();
     const char *limit = tib ? static_cast<const char *>(tib->stack_limit) : nullptr;
     uint32_t room = kStackUnknown;
-    if (limit && here > limit + 2 * kStackMargin) room = uint32_t(here - limit) - kStackMargin;
+    if (limit && here > limit) {
+        uint32_t left = uint32_t(here - limit);
+        uint32_t margin = left / 4 < kStackMargin ? left / 4 : kStackMargin;
+        room = left - margin;
+    }
     if (room > kStackMost) room = kStackMost;
     return here - room;
 }
@@ -30,6 +36,15 @@ bool program_has_groups(const regex_t *re) {
     for (int n = 1; n <= kMaxGroups; ++n)
         if (re->group_start[n]) return true;
     return false;
+}
+
+// The byte every match begins with when the program starts with a literal
+// (single-byte text only), else -1: the scan then skips with strchr.
+int leading_byte(const regex_t *re, const TextModel *tm) {
+    if (tm->multibyte) return -1;
+    if (re->code[0] == OP_CHAR) return re->code[1];
+    if (re->code[0] == OP_STRING) return re->code[2];
+    return -1;
 }
 
 regoff_t offset(const char *string, const char *p) { return regoff_t(p - string); }
@@ -74,8 +89,12 @@ int _rx_execute(CollateCategory *co, const regex_t *re, const char *string, size
     const uint8_t *first = re->first_bytes;
     const char *p = string;
     int r = REG_NOMATCH;
+    int lead = leading_byte(re, &mx.tm);
     for (;;) {
-        if (mx.tm.multibyte)
+        if (lead >= 0) {
+            p = strchr(p, lead);
+            if (!p) break;
+        } else if (mx.tm.multibyte)
             while (*p && !first[uint8_t(*p)]) p += tm_char_length(&mx.tm, p);
         else
             while (*p && !first[uint8_t(*p)]) ++p;

@@ -11,6 +11,14 @@ namespace {
 
 constexpr uint32_t kChunk = 256;
 
+// Occurrences scanned count against the step bound like matcher calls;
+// the next call of the matcher enforces it.
+void charge(Matcher *mx, uint32_t units) {
+    if (mx->steps >= mx->step_budget) return;
+    uint32_t room = mx->step_budget - mx->steps;
+    mx->steps = units < room ? mx->steps + units : mx->step_budget;
+}
+
 // One attempt at the rest of the program after a number of occurrences.
 int attempt(Matcher *mx, const uint8_t *next, const char *q, MatchState *st) {
     int r = try_rest(mx, next, q, st);
@@ -75,6 +83,7 @@ int back_off_fixed(Matcher *mx, uint8_t op, const uint8_t *o, const uint8_t *nex
     uint32_t width = unit_width(op, o, st);
     if (width == 0) return attempt(mx, next, base, st);
     uint32_t k = count_fixed(mx, op, o, base, width, limit, st);
+    charge(mx, k);
     int need = needed_byte(next);
     for (uint32_t j = k + 1; j-- > 0;) {
         const char *q = base + size_t(j) * width;
@@ -127,6 +136,7 @@ int back_off_variable(Matcher *mx, uint8_t op, const uint8_t *o, const uint8_t *
         if (len < 0) break;
         q += len;
     }
+    charge(mx, 2 * k);
     int r = back_off_run(mx, op, o, next, base, k, st);
     if (r != REG_NOMATCH) return r;
     return attempt(mx, next, base, st);

@@ -74,6 +74,9 @@ enum {
     PAG_DEFAULT = 0x0400
 };
 enum { ZH_PAGE_SIZE = 4096 };
+/* With PAG_COMMIT: the pages are made present at once rather than at their
+ * first touch (for memory that will all be written soon). */
+enum { ZH_PAG_PRESENT = 0x00010000 };
 
 /* Reserve (and with PAG_COMMIT commit) cb bytes.  OBJ_TILE places the object
  * below 512 MiB so that flat/16:16 conversion holds for every byte of it. */
@@ -129,6 +132,10 @@ ZH_API APIRET DosEnterCritSec(void);
 ZH_API APIRET DosExitCritSec(void);
 ZH_API APIRET DosEnterMustComplete(uint32_t *nesting);
 ZH_API APIRET DosExitMustComplete(uint32_t *nesting);
+/* 0 until a second thread has been given a thread block (by DosCreateThread
+ * before the thread runs, or at a foreign thread's first host call); then 1
+ * for the rest of the process.  While it is 0 only one thread runs. */
+ZH_API extern volatile uint32_t ZhThreadsStarted;
 /* Wait until thread tid has ended (used by tests and thread clean-up). */
 ZH_API APIRET ZhWaitThread(uint32_t tid);
 

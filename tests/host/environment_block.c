@@ -3,8 +3,9 @@
  * any parent may pass to execve) are left out without hiding what follows;
  * a string without "=" is kept in _environ, and getenv finds no value for
  * it.  The program runs itself with each environment of the table.  None
- * of them names "TZ", which the host then adds from the machine's zone, as
- * its system configuration would; that entry is left out of the count. */
+ * of them names "TZ" or "COMSPEC", which the host then adds (the machine's
+ * zone, the command processor), as its system configuration would; those
+ * entries are left out of the count. */
 #include <stdlib.h>
 #include <string.h>
 #include "harness.h"
@@ -33,7 +34,7 @@ static void check_case(unsigned i) {
     const char *given[8];
     unsigned have = 0;
     for (char **e = _environ; e && *e; ++e)
-        if (strncmp(*e, "TZ=", 3) != 0 && have < 8) given[have++] = *e;
+        if (strncmp(*e, "TZ=", 3) != 0 && strncmp(*e, "COMSPEC=", 8) != 0 && have < 8) given[have++] = *e;
     CHECK_EQ(have, n);
     for (unsigned k = 0; k < n && k < have; ++k) CHECK_STR(given[k], seen[k]);
     for (unsigned k = 0; k < n; ++k) {

@@ -143,9 +143,57 @@ static const struct Case cases[] = {
     {"\\(a\\)\\1", I, "aA", 0, "0-2 0-1"},
     {"A{2}", E | I, "aA", 0, "0-2"},
     {"x[[:lower:]]", I, "xQ", 0, "0-2"},
+    /* all nine subexpressions */
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", E, "xabcdefghi", 0,
+     "1-10 1-2 2-3 3-4 4-5 5-6 6-7 7-8 8-9 9-10"},
+    {"\\(a\\)\\(\\(b\\)\\(c\\)*\\)d", 0, "abd", 0, "0-3 0-1 1-2 1-2 -1--1"},
 };
 
+/* What regexec writes into pmatch, and when. */
+static void reporting(void) {
+    regex_t re;
+    regmatch_t m[12];
+    CHECK_EQ(regcomp(&re, "(a)(b)", E), 0);
+    /* nmatch 1: only element 0 */
+    memset(m, 0x11, sizeof m);
+    CHECK_EQ(regexec(&re, "ab", 1, m, 0), 0);
+    CHECK_EQ(m[0].rm_so, 0);
+    CHECK_EQ(m[0].rm_eo, 2);
+    CHECK_EQ(m[0].start_state, 0);
+    CHECK_EQ(m[0].end_state, 0);
+    CHECK_EQ(m[1].rm_so, 0x11111111);
+    /* entries from 10 on are not touched; unused groups are -1 */
+    memset(m, 0x11, sizeof m);
+    CHECK_EQ(regexec(&re, "xab", 12, m, 0), 0);
+    CHECK_EQ(m[2].rm_so, 2);
+    CHECK_EQ(m[3].rm_so, -1);
+    CHECK_EQ(m[9].rm_eo, -1);
+    CHECK_EQ(m[10].rm_so, 0x11111111);
+    CHECK_EQ(m[11].rm_eo, 0x11111111);
+    /* nothing on failure */
+    memset(m, 0x11, sizeof m);
+    CHECK_EQ(regexec(&re, "ba", 12, m, 0), REG_NOMATCH);
+    CHECK_EQ(m[0].rm_so, 0x11111111);
+    /* nmatch 0 with a null array */
+    CHECK_EQ(regexec(&re, "ab", 0, 0, 0), 0);
+    regfree(&re);
+    /* REG_NOSUB: nothing written, re_nsub 0 */
+    CHECK_EQ(regcomp(&re, "(a)(b)", E | REG_NOSUB), 0);
+    CHECK_EQ(re.re_nsub, 0);
+    memset(m, 0x11, sizeof m);
+    CHECK_EQ(regexec(&re, "ab", 3, m, 0), 0);
+    CHECK_EQ(m[0].rm_so, 0x11111111);
+    regfree(&re);
+    /* A regex_t compiled once serves any number of calls. */
+    CHECK_EQ(regcomp(&re, "[0-9]+", E), 0);
+    int found = 0;
+    for (int i = 0; i < 1000; ++i) found += regexec(&re, i & 1 ? "ab12" : "abc", 1, m, 0) == 0;
+    CHECK_EQ(found, 500);
+    regfree(&re);
+}
+
 int main(void) {
+    reporting();
     char got[200];
     for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const struct Case *c = &cases[i];

@@ -2,7 +2,7 @@
 # tests' working directory (build/tests/locale), under the names the tests
 # look for; CORRUPT.LCL is a good module cut short.
 set(ZEP_LCL_TEST_DIR ${CMAKE_BINARY_DIR}/tests/locale)
-set(ZEP_LCL_TEST_SRC ${CMAKE_SOURCE_DIR}/tests/locale/modules/testloc.c)
+set(ZEP_LCL_TEST_SRC ${CMAKE_SOURCE_DIR}/tests/locale/lcl/testloc.c)
 set(ZEP_LCL_TEST_MODULES)
 function(zep_test_module out variant)
   set(path ${ZEP_LCL_TEST_DIR}/${out})
