@@ -46,6 +46,15 @@ int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
 int swscanf(const wchar_t *text, const wchar_t *format, ...);
 int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
 
+/* wide numbers */
+long wcstol(const wchar_t *s, wchar_t **end, int base);
+unsigned long wcstoul(const wchar_t *s, wchar_t **end, int base);
+long long wcstoll(const wchar_t *s, wchar_t **end, int base);
+unsigned long long wcstoull(const wchar_t *s, wchar_t **end, int base);
+double wcstod(const wchar_t *s, wchar_t **end);
+float wcstof(const wchar_t *s, wchar_t **end);
+long double wcstold(const wchar_t *s, wchar_t **end);
+
 /* wide strings and memory */
 size_t wcslen(const wchar_t *s);
 size_t wcsnlen(const wchar_t *s, size_t max);
