@@ -46,6 +46,17 @@ int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
 int swscanf(const wchar_t *text, const wchar_t *format, ...);
 int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
 
+/* formatted wide stream input and output (a stream is a FILE *) */
+struct _FCB;
+int fwprintf(struct _FCB *stream, const wchar_t *format, ...);
+int wprintf(const wchar_t *format, ...);
+int vfwprintf(struct _FCB *stream, const wchar_t *format, va_list args);
+int vwprintf(const wchar_t *format, va_list args);
+int fwscanf(struct _FCB *stream, const wchar_t *format, ...);
+int wscanf(const wchar_t *format, ...);
+int vfwscanf(struct _FCB *stream, const wchar_t *format, va_list args);
+int vwscanf(const wchar_t *format, va_list args);
+
 /* wide numbers */
 long wcstol(const wchar_t *s, wchar_t **end, int base);
 unsigned long wcstoul(const wchar_t *s, wchar_t **end, int base);

@@ -90,5 +90,21 @@ int main(void)
         fclose(f);
         remove("stdio_extras.tmp");
     }
+    /* the wide stream forms: the bytes of the multibyte text */
+    f = fopen("stdio_extras.tmp", "w+");
+    CHECK(f != NULL);
+    if (f) {
+        CHECK_EQ(fwprintf(f, L"%d %ls %s|", 12, L"wide", "narrow"), 15);
+        rewind(f);
+        char line[32];
+        CHECK(fgets(line, sizeof line, f) != NULL && strcmp(line, "12 wide narrow|") == 0);
+        rewind(f);
+        int n = 0;
+        wchar_t ws[8];
+        CHECK_EQ(fwscanf(f, L"%d %7ls", &n, ws), 2);
+        CHECK(n == 12 && wcscmp(ws, L"wide") == 0);
+        fclose(f);
+        remove("stdio_extras.tmp");
+    }
     return TEST_DONE();
 }
