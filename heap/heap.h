@@ -349,6 +349,11 @@ int heap_locked_minimize(UserHeap *h);
 // block exists, and such pointers are ignored.
 extern void (*heap_debug_detach)(UserHeap *h, void *ptr);
 
+// The tiled heap (heap/tiled_heap.cpp), its start-up and shutdown.
+extern UserHeap *_tiled_heap;
+int _tiled_heap_startup(void);
+void _tiled_heap_shutdown(void);
+
 // The library-wide heap-check lock (created with the default heap).
 extern LibSem _heap_check_lock;
 

@@ -82,6 +82,14 @@ int _heap_walk(_heap_walk_fn callback);
 Heap_t _mheap(void *ptr);
 size_t _msize(void *ptr);
 
+/* the tiled heap: memory that 16-bit code can address through 16:16
+ * pointers, 64 KiB per tile */
+void *_tmalloc(size_t size);
+void *_tcalloc(size_t count, size_t size);
+void *_trealloc(void *ptr, size_t size);
+void _tfree(void *ptr);
+int _theapmin(void);
+
 /* malloc, calloc, realloc, free and _heapmin are declared in <stdlib.h> */
 _ZEP_END
 #endif
