@@ -76,4 +76,8 @@ bool file_is_open(uint64_t dev, uint64_t ino);
 // At start: the process block's command line in host form and COMSPEC.
 void process_start(HostProcessInfo *pib);
 
+// Write out what the console's screen buffer holds (console.cpp); done
+// before other writes to standard output and standard error.
+APIRET console_flush();
+
 }  // namespace zh
