@@ -1,6 +1,6 @@
 // heap_allocate: pool, growth through the get-more function, first fit in
 // the free tree, and the block headers; heap_clear_block for calloc.
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ void *heap_allocate(UserHeap *h, size_t n) {
     char *block = pool_pop(h, total);
     bool whole = false;
     if (!block && h->root.size < total) {
-        if (h->get_more) whole = grow(h, total, n);
+        if (h == g_cache_heap) heap_cache_reclaim(h);   // cached blocks first
+        if (h->get_more && h->root.size < total) whole = grow(h, total, n);
         if (h->root.size < total) return nullptr;
     }
     if (!internal) h->alloc_count++;
@@ -88,6 +89,8 @@ void heap_clear_block(void *ptr, size_t n, bool internal_header) {
         return;
     }
     // The content mark is the block's byte 16; behind it a clean block is zero.
+    // Any mark but 'C' (a pooled cell that _uheapset filled over, say)
+    // means the bytes are not known to be zero.
     uint8_t *mark = internal_header ? p + 8 : p;
     if (*mark == kMarkClean) heap_zero(p, size_t(mark - p) + 1);
     else heap_zero(p, n);

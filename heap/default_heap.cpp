@@ -1,7 +1,7 @@
 // The runtime's default heap _reg_heap: its get-more and release functions
 // over the host's memory service, start-up and shutdown, and the
 // library-wide heap-check lock.
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 
 extern "C" {
 /* _reg_heap */
@@ -31,6 +31,7 @@ void default_release(UserHeap *, void *piece, size_t) { DosFreeMem(piece); }
 }  // namespace
 
 int _heap_startup(void) {
+    if (!heap_pages_startup()) return -1;
     size_t size = sizeof(UserHeap);
     int clean = 0;
     void *block = default_get_more(nullptr, &size, &clean);
@@ -41,13 +42,19 @@ int _heap_startup(void) {
         return -1;
     }
     _reg_heap = h;
+    g_runtime_range = {h, h->lowest, h->highest};
+    heap_cache_startup(h);
     _CrtGetLocalData()->default_heap = h;
-    return _CreateSem(&_heap_check_lock, false) == 0 ? 0 : -1;
+    if (_CreateSem(&_heap_check_lock, false) != 0) return -1;
+    return _tiled_heap_startup() == 0 ? 0 : -1;
 }
 
 void _heap_shutdown(void) {
+    _tiled_heap_shutdown();
     UserHeap *h = _reg_heap;
     if (!h) return;
+    g_runtime_range.heap = nullptr;
+    g_cache_heap = nullptr;
     h->signature = kHeapDead;
     h->signature2 = kHeapDead;
     _CloseSem(&h->lock);

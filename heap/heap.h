@@ -61,6 +61,29 @@ struct InternalHeader {
 };
 static_assert(sizeof(InternalHeader) == 8);
 
+extern "C" UserHeap *_reg_heap;
+
+// The record of a debugging block (an internal block of the same heap).
+struct DebugRecord {
+    uint32_t signature;         // kDebugRecordSig
+    uint16_t line_low;          // the caller's line, cut to 24 bits
+    uint8_t line_high;
+    uint8_t status;             // 'N' when made, 'Y' once a dump listed it
+    const char *file;
+    char *block;                // the caller's pointer
+    DebugRecord *newer;
+    DebugRecord *older;
+};
+static_assert(sizeof(DebugRecord) == 24);
+
+// An entry of a shared heap's file-name table (an internal block).
+struct FileNameEntry {
+    uint32_t signature;         // kFileNameSig
+    FileNameEntry *next;
+    char name[1];
+};
+constexpr uint32_t kFileNameSig = 0xBEEFDDDDu;
+
 using HeapGetMoreFn = _heap_getmore_fn;
 using HeapReleaseFn = _heap_release_fn;
 
@@ -101,8 +124,8 @@ struct UserHeap {
     HeapLink split_high;
     HeapSegment *segments;      // newest first
     HeapSegment *initial_segment;
-    void *debug_records;
-    void *file_names;
+    DebugRecord *debug_records;
+    FileNameEntry *file_names;
     HeapGetMoreFn get_more;
     HeapReleaseFn release;
     uint8_t shared;
@@ -200,6 +223,50 @@ inline void heap_copy(void *dst, const void *src, size_t n) {
 // The functions below are internal to the library: calls bind directly.
 #pragma GCC visibility push(hidden)
 
+// ---- the page register (heap/pages.cpp) -------------------------------------------
+// Creates the register (start-up, before the first heap).
+bool heap_pages_startup();
+// A heap record or segment now covers [start, start + length), or no
+// longer does.
+void heap_pages_add(const void *start, size_t length);
+void heap_pages_remove(const void *start, size_t length);
+// True when [start, start + length) can be read without a fault: both
+// end pages are in the register, or the host says so.
+extern uint16_t *g_heap_pages;
+bool heap_readable_slow(const void *start, size_t length);
+inline bool heap_readable(const void *start, size_t length) {
+    uint32_t a = reinterpret_cast<uint32_t>(start), b = a + uint32_t(length) - 1;
+    uint16_t *pages = g_heap_pages;
+    if (__builtin_expect(pages && b >= a && pages[a >> 12] && pages[b >> 12], 1)) return true;
+    return heap_readable_slow(start, length);
+}
+
+// The live heap that the header of a caller's pointer names, or null when
+// the pointer cannot be a block's: misaligned, header unreadable, heap word
+// not a live heap, pointer outside the heap.  Nothing is read before it is
+// known to be readable.
+// The runtime's heap is checked against a copy of its address range kept
+// apart from its record, whose cache line every locked operation writes.
+struct HeapRange {
+    UserHeap *heap;   // the runtime's heap while it lives, else null
+    const char *lowest, *highest;
+};
+extern HeapRange g_runtime_range;
+
+inline UserHeap *heap_of_pointer(const void *ptr) {
+    auto *p = static_cast<const char *>(ptr);
+    if (!p || (reinterpret_cast<uintptr_t>(p) & 15) || !heap_readable(p - 16, 16)) return nullptr;
+    UserHeap *h = block_heap(p);
+    if (h == g_runtime_range.heap && h) {
+        if (p < g_runtime_range.lowest || p > g_runtime_range.highest) return nullptr;
+        return h;
+    }
+    if (h != _reg_heap && ((reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof(UserHeap))))
+        return nullptr;
+    if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;
+    return h;
+}
+
 // ---- locking (heap/lock.cpp) ----------------------------------------------------
 // errno 60 with the host's code.
 void heap_host_error(uint32_t rc);
@@ -245,6 +312,14 @@ int pool_flush(UserHeap *h, size_t size);                      // heap/pool.cpp
 // True when ptr is the caller's pointer of a live tracked block of h:
 // aligned, inside the heap, and linked in its allocated list.
 bool tracked_block_valid(UserHeap *h, const void *ptr);
+// The size a caller requested for a block of h (a debugging block: the
+// caller's size), or 0 when ptr is not a live block of h.
+size_t heap_block_size(UserHeap *h, const void *ptr);
+
+// A debugging block's record: its signature while the block lives.
+constexpr uint32_t kDebugRecordSig = 0xBEEFCCCCu;
+// True when ptr is a live debugging block of h (its record points back).
+bool debug_block_valid(UserHeap *h, const void *ptr);
 
 // Zeroes n bytes of a fresh block from heap_allocate, trusting its content
 // mark (heap/allocate.cpp).  internal_header: the block has the 8-byte header.
@@ -273,6 +348,11 @@ int heap_locked_minimize(UserHeap *h);
 // being released.  Without a debugging allocator no genuine debugging
 // block exists, and such pointers are ignored.
 extern void (*heap_debug_detach)(UserHeap *h, void *ptr);
+
+// The tiled heap (heap/tiled_heap.cpp), its start-up and shutdown.
+extern UserHeap *_tiled_heap;
+int _tiled_heap_startup(void);
+void _tiled_heap_shutdown(void);
 
 // The library-wide heap-check lock (created with the default heap).
 extern LibSem _heap_check_lock;

@@ -1,6 +1,6 @@
 // heap_reallocate: resizing in place when the rounded total stays or
 // shrinks, moving otherwise.
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 
 namespace {
 
@@ -21,6 +21,24 @@ void release_tail(UserHeap *h, char *block, uint32_t keep, uint32_t total) {
     h->internal_op = 1;
     heap_release(reinterpret_cast<char *>(tail) + sizeof(InternalHeader));
     h->internal_op = internal;
+}
+
+// The default heap's growth in place: the bytes come from the free block
+// that starts where the block ends, when it is large enough.
+bool grow_in_place(UserHeap *h, char *block, uint32_t old_total, uint32_t new_total) {
+    char *target = block + old_total;
+    uint32_t extra = new_total - old_total;
+    HeapLink *link = &h->root;
+    while (link->size >= extra) {
+        char *n = reinterpret_cast<char *>(link->ptr);
+        if (n == target) {
+            tree_take(link, extra, false);
+            h->in_use += extra;
+            return true;
+        }
+        link = &link->ptr->child[target > n];
+    }
+    return false;
 }
 
 }  // namespace
@@ -46,7 +64,10 @@ void *heap_reallocate(UserHeap *h, void *ptr, size_t size) {
     uint32_t old_total = 0, new_total;
     block_total(t->size, sizeof(TrackedHeader), &old_total);   // validated above
     if (!block_total(size, sizeof(TrackedHeader), &new_total)) return nullptr;
-    if (new_total > old_total) return move_block(h, p, t->size, size);
+    if (new_total > old_total) {
+        if (!(g_heap_relaxed && h == _reg_heap && grow_in_place(h, reinterpret_cast<char *>(t), old_total, new_total)))
+            return move_block(h, p, t->size, size);
+    }
     if (new_total < old_total) release_tail(h, reinterpret_cast<char *>(t), new_total, old_total);
     t->size = uint32_t(size);
     return p;

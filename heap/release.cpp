@@ -9,7 +9,7 @@ namespace {
 // A header address that can belong to a block of the heap.
 bool header_in_heap(const UserHeap *h, const TrackedHeader *t) {
     const char *p = reinterpret_cast<const char *>(t) + sizeof(TrackedHeader);
-    return (reinterpret_cast<uintptr_t>(t) & 15) == 0 && p >= h->lowest && p < h->highest;
+    return (reinterpret_cast<uintptr_t>(t) & 15) == 0 && p >= h->lowest && p < h->highest && heap_readable(t, sizeof *t);
 }
 
 bool tracked_linked(const UserHeap *h, const TrackedHeader *t) {
@@ -30,6 +30,7 @@ void unlink_tracked(UserHeap *h, TrackedHeader *t) {
     if (t->next) t->next->prev = t->prev;
     t->prev = nullptr;
     t->next = nullptr;
+    t->heap = nullptr;   // a stale header inside free space names no heap
 }
 
 // A big tiled block that fills a segment of its own gives the segment back.
@@ -90,6 +91,19 @@ bool tracked_block_valid(UserHeap *h, const void *ptr) {
     if (p < h->lowest || p > h->highest || is_debug_block(p)) return false;
     return locate(h, p, true, &block, &stored, &total) &&
            tracked_linked(h, reinterpret_cast<TrackedHeader *>(block));
+}
+
+bool debug_block_valid(UserHeap *h, const void *ptr) {
+    auto *w = static_cast<const uint32_t *>(ptr);
+    if (w[-1] != kDebugBlockWord || w[-3] != reinterpret_cast<uint32_t>(h)) return false;
+    auto *record = reinterpret_cast<const uint32_t *>(w[-2]);
+    if ((reinterpret_cast<uintptr_t>(record) & 7) || !heap_readable(record, 24)) return false;
+    return record[0] == kDebugRecordSig && record[3] == reinterpret_cast<uint32_t>(ptr) && w[-4] >= 12;
+}
+
+size_t heap_block_size(UserHeap *h, const void *ptr) {
+    if (is_debug_block(ptr)) return debug_block_valid(h, ptr) ? static_cast<const uint32_t *>(ptr)[-4] - 12 : 0;
+    return tracked_block_valid(h, ptr) ? static_cast<const uint32_t *>(ptr)[-2] : 0;
 }
 
 void heap_release(void *ptr) {

@@ -1,7 +1,7 @@
 // Heaps over memory the program supplies: _ucreate, allocation from a
 // given heap (_umalloc, _ucalloc), the thread's default heap (_udefault)
 // and giving memory back (_uheapmin).
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 #include "runtime/guard.h"
 
 namespace {
@@ -29,7 +29,10 @@ void *heap_locked_calloc(UserHeap *h, size_t count, size_t size) {
 }
 
 int heap_locked_minimize(UserHeap *h) {
-    if (!heap_alive(h) || !heap_lock(h)) return -1;
+    if (!heap_alive(h)) return -1;
+    heap_cache_drain(h);
+    // While the process ends, a stopped thread may hold the lock: no wait.
+    if (_crt_flag(RG_TERMINATING) ? _crt_lock(&h->lock, 0) != 0 : !heap_lock(h)) return -1;
     int result = heap_minimize(h);
     heap_unlock(h, "_heapmin", __LINE__);
     return result;
@@ -62,6 +65,7 @@ Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_
     h->lock_in_free = 1;
     h->signature = kHeapAlive;
     h->signature2 = kHeapAlive;
+    heap_pages_add(h, kRecordSize);
     // Behind the record: the initial segment, when the rest can hold one.
     if (size > kRecordSize && heap_add_segment(h, reinterpret_cast<char *>(h) + kRecordSize, size - kRecordSize, clean))
         h->initial_segment = h->segments;
@@ -88,6 +92,7 @@ Heap_t _udefault(Heap_t heap) {
     if (!heap) return previous;
     if (!heap_alive(heap)) return nullptr;
     d->default_heap = heap;
+    tl_default_heap = heap;
     return previous;
 }
 

@@ -22,6 +22,11 @@ APIRET from_errno(int err) {
     case ESPIPE: return ERROR_SEEK_ON_DEVICE;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EAGAIN: return ERROR_NOT_READY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENOTEMPTY: return ERROR_ACCESS_DENIED;
+    case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case ECHILD: return ERROR_WAIT_NO_CHILDREN;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
     default: return ERROR_INVALID_FUNCTION;
     }
 }

@@ -96,6 +96,12 @@ APIRET DosOpen(const char *name, HFILE *ph, uint32_t *action, uint32_t initial_s
         close(fd);
         return ERROR_OPEN_FAILED;
     }
+    // An existing read-only file opens for reading only, whoever asks
+    // (Linux lets root write it).
+    if (done == FILE_EXISTED && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) && access != OPEN_ACCESS_READONLY) {
+        close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
     bool regular = S_ISREG(st.st_mode);
     ShareLocks *locks = nullptr;
     if (regular) {

@@ -1,4 +1,5 @@
-/* io.h - low-level input and output on numbered file handles. */
+/* io.h - low-level input and output on numbered file handles, and
+ * file-system services. */
 #ifndef _IO_H
 #define _IO_H
 #include <_zepdefs.h>
@@ -22,7 +23,10 @@ int _setmode(int handle, int mode);
 int _isatty(int handle);
 
 /* ---- file-system services --------------------------------------------- */
-
+int _access(const char *path, int mode);
+int _chmod(const char *path, int permission);
+int _umask(int permission);
+int _unlink(const char *path);
 _ZEP_END
 
 /* permission modes of _open, _sopen and _creat */

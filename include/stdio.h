@@ -86,12 +86,70 @@ wint_t ungetwc(wint_t wc, FILE *stream);
 
 
 /* ---- formatted output ----------------------------------------------- */
+/* The "ieee" forms print infinities and NaNs as text and know "%F". */
+int printf(const char *format, ...);
+int _printf_ansi(const char *format, ...);
+int _printfieee(const char *format, ...);
+int vprintf(const char *format, va_list args);
+int _vprintfieee(const char *format, va_list args);
+int fprintf(FILE *stream, const char *format, ...);
+int _fprintf_ansi(FILE *stream, const char *format, ...);
+int _fprintfieee(FILE *stream, const char *format, ...);
+int vfprintf(FILE *stream, const char *format, va_list args);
+int _vfprintfieee(FILE *stream, const char *format, va_list args);
+int sprintf(char *buf, const char *format, ...);
+int _sprintf_ansi(char *buf, const char *format, ...);
+int _sprintfieee(char *buf, const char *format, ...);
+int vsprintf(char *buf, const char *format, va_list args);
+int _vsprintfieee(char *buf, const char *format, va_list args);
+int _swprintf_ansi(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int _swprintfieee(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+int _vswprintfieee(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+/* The engine: target kind 0 array, 1 stream, 3 console, 4 wide intermediate. */
+int __dofmto(int kind, void *target, const char *format, va_list args, int ieee);
 
 
 /* ---- formatted input ------------------------------------------------ */
+/* The "ieee" forms also read infinity and NaN and know "%F". */
+int scanf(const char *format, ...);
+int _scanf_ansi(const char *format, ...);
+int _scanfieee(const char *format, ...);
+int fscanf(FILE *stream, const char *format, ...);
+int _fscanf_ansi(FILE *stream, const char *format, ...);
+int _fscanfieee(FILE *stream, const char *format, ...);
+int sscanf(const char *text, const char *format, ...);
+int _sscanf_ansi(const char *text, const char *format, ...);
+int _sscanfieee(const char *text, const char *format, ...);
+int _swscanf_ansi(const wchar_t *text, const wchar_t *format, ...);
+int _swscanfieee(const wchar_t *text, const wchar_t *format, ...);
+/* The engine: source kind 0 string, 1 stream, 2 console, 4 wide copy. */
+int __goscan(int kind, void *source, const char *format, va_list args, int ieee);
 
+
+/* ---- C99 forms beyond the library's own ---------------------------------- */
+int snprintf(char *buf, size_t size, const char *format, ...);
+int vsnprintf(char *buf, size_t size, const char *format, va_list args);
+int vscanf(const char *format, va_list args);
+int vfscanf(FILE *stream, const char *format, va_list args);
+int vsscanf(const char *text, const char *format, va_list args);
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
+
+/* ---- POSIX names -------------------------------------------------------- */
+FILE *fdopen(int handle, const char *mode);
+int fileno(FILE *stream);
 
 /* ---- temporary files and file names --------------------------------- */
+int remove(const char *path);
+int rename(const char *old_name, const char *new_name);
+#define L_tmpnam 260
+#define TMP_MAX 100000
+FILE *tmpfile(void);
+char *tmpnam(char *buffer);
+char *_tempnam(const char *directory, const char *prefix);
+int _rmtmp(void);
 
 
 _ZEP_END

@@ -20,7 +20,7 @@ long file_length(int h) {
     FILESTATUS3 info;
     if (rc == 0) rc = DosQueryFileInfo(HFILE(h), FIL_STANDARD, &info, sizeof info);
     if (rc != 0) return _io_handle_error(rc, HandleOp::query);
-    return long(info.file_size);
+    return long(info.cbFile);
 }
 
 // Write size zero bytes at the position from a block of block bytes.

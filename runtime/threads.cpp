@@ -4,7 +4,7 @@
 #include "runtime/crt.h"
 #include "runtime/exceptions.h"
 #include "runtime/guard.h"
-#include "heap/heap.h"
+#include "heap/thread_cache.h"
 
 namespace {
 
@@ -73,6 +73,7 @@ void _endthread(void) {
         }
         if (_ReleaseSem(&g.thread_list_lock) != 0) _internal_err("_endthread", 2);
     }
+    heap_thread_end();   // the thread's cached blocks go back to the heap
     DosExit(EXIT_THREAD, 0);
 }
 

@@ -289,9 +289,16 @@ ZH_API APIRET DosUnwindException(HostRegistration *target, void *resume, HostExc
  * they act as Linux makes them act. */
 ZH_API APIRET DosSetSignalExceptionFocus(uint32_t on, uint32_t *times);
 /* After an XCPT_SIGNAL of a kind, a later one of that kind is held back
- * until this call, or until a handler continues execution or an unwind
- * passes the dispatch of the first. */
+ * until the dispatch of the first is over: its handler continued execution
+ * (the later one arrives after the return), or left by a non-local jump
+ * (it arrives when the jump calls ZhJumpLanded).  Never nested inside the
+ * first's handler; several held ones merge into one.  The acknowledgement
+ * (a valid kind gives 0) records that the program has seen the signal. */
 ZH_API APIRET DosAcknowledgeSignalException(uint32_t kind);
+/* Called by a non-local jump once it stands on its target's stack, before
+ * it continues there: lets through the signals held back for the dispatches
+ * that the jump has left. */
+ZH_API void ZhJumpLanded(void);
 /* Send the process the Linux signal of an XCPT_SIGNAL kind (tests, tools). */
 ZH_API APIRET ZhRaiseSignal(uint32_t kind);
 /* The calling thread's block (created on first use). */
@@ -313,6 +320,7 @@ ZH_API void ZhSetLoaderFini(void (*fini)(void));
 #include "zephost_shmem.h"      /* shared memory and named semaphores */
 #include "zephost_clock.h"      /* the local-time clock and its zone */
 #include "zephost_console.h"    /* keyboard and video */
+#include "zephost_modules.h"    /* locale and converter modules */
 
 #ifdef __cplusplus
 }

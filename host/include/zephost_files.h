@@ -14,9 +14,10 @@ enum {
     ERROR_LOCK_VIOLATION = 33,
     ERROR_DEVICE_IN_USE = 99,
     ERROR_INVALID_TARGET_HANDLE = 114,
-    ERROR_INVALID_LEVEL = 124,
-    ERROR_DIRECTORY = 267          /* a directory where a file was expected */
+    ERROR_INVALID_LEVEL = 124
 };
+/* ERROR_DIRECTORY, the FILE_* attributes, FILESTATUS3 and the FIL_* levels
+ * are the file system's (zephost_fsys.h). */
 
 /* ---- DosOpen ------------------------------------------------------------ */
 /* open flags: what to do when the file exists (low nibble) or is new */
@@ -42,9 +43,6 @@ enum {
 };
 /* action reported */
 enum { FILE_EXISTED = 1, FILE_CREATED = 2, FILE_TRUNCATED = 3 };
-/* file attributes */
-enum { FILE_NORMAL = 0x00, FILE_READONLY = 0x01, FILE_HIDDEN = 0x02, FILE_SYSTEM = 0x04,
-       FILE_DIRECTORY = 0x10, FILE_ARCHIVED = 0x20 };
 
 /* Open or create name.  Failures: 2 no such file, 3 no such directory on
  * the way, 4 too many handles, 5 access denied, 32 sharing violation,
@@ -82,35 +80,10 @@ ZH_API APIRET DosQueryFHState(HFILE h, uint32_t *mode);
 ZH_API APIRET DosSetRelMaxFH(int32_t *delta, uint32_t *newmax);
 
 /* ---- information ---------------------------------------------------------- */
-typedef struct HostFDate {      /* bits 0-4 day, 5-8 month, 9-15 year - 1980 */
-    uint16_t value;
-} HostFDate;
-typedef struct HostFTime {      /* bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours */
-    uint16_t value;
-} HostFTime;
-typedef struct FILESTATUS3 {    /* information level 1 */
-    HostFDate date_creation;
-    HostFTime time_creation;
-    HostFDate date_last_access;
-    HostFTime time_last_access;
-    HostFDate date_last_write;
-    HostFTime time_last_write;
-    uint32_t file_size;
-    uint32_t file_alloc;
-    uint32_t attributes;        /* FILE_* */
-} FILESTATUS3;
-#ifdef __cplusplus
-static_assert(sizeof(FILESTATUS3) == 24, "standard file information");
-#endif
-enum { FIL_STANDARD = 1, FIL_QUERYFULLNAME = 5 };
+/* Level FIL_STANDARD: the FILESTATUS3 of the open file (zephost_fsys.h). */
 ZH_API APIRET DosQueryFileInfo(HFILE h, uint32_t level, void *buf, uint32_t cb);
-/* Level 1: FILESTATUS3 of the named file or directory.  Level 5: the name
- * made absolute (drive, "\" separators, "." and ".." resolved) into buf,
- * NUL-terminated; 111 when it does not fit.  The file need not exist. */
-ZH_API APIRET DosQueryPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb);
+/* DosQueryPathInfo and DosSetPathInfo: zephost_fsys.h. */
 
-/* ---- names -------------------------------------------------------------- */
-/* Delete a file (no recovery copy is kept). */
-ZH_API APIRET DosForceDelete(const char *name);
+/* Deleting and renaming files: zephost_fsys.h. */
 
 #endif

@@ -1,5 +1,7 @@
 /* The default heap: malloc, calloc, realloc, free, _msize, _mheap,
  * _heapmin, argument edge cases and pointers that fail validation. */
+// zeptest: name=cached stdout=" 0 failed"
+// zeptest: name=exact env=ZEPCRT_HEAP_EXACT=1 stdout=" 0 failed"
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +16,7 @@ typedef struct {
 
 static Snapshot snap(Heap_t h) {
     Snapshot s;
+    if (h == _reg_heap) _heapmin();   /* empties the threads' caches into the tree */
     hv_check(h);
     s.in_use = HV(h)->in_use;
     s.total = HV(h)->total;

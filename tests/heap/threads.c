@@ -1,5 +1,7 @@
 /* Several threads allocating, reallocating and freeing at once, on the
  * default heap and on one shared user heap; the default heap is per thread. */
+// zeptest: name=cached stdout=" 0 failed"
+// zeptest: name=exact env=ZEPCRT_HEAP_EXACT=1 stdout=" 0 failed"
 #include <stdlib.h>
 #include <string.h>
 #include <umalloc.h>
@@ -61,6 +63,7 @@ static void worker(void *arg) {
 int main(void) {
     shared_heap = _ucreate(arena, sizeof arena, 1, _HEAP_REGULAR, NULL, NULL);
     CHECK(shared_heap != NULL);
+    _heapmin();   /* empties the threads' caches into the tree */
     unsigned reg_in_use = HV(_reg_heap)->in_use;
     for (unsigned t = 0; t < THREADS; ++t) CHECK(_beginthread(worker, NULL, 65536, (void *)t) > 0);
     for (int wait = 0; finished < THREADS && wait < 60000; ++wait) DosSleep(1);
@@ -74,6 +77,7 @@ int main(void) {
     CHECK_EQ(HV(shared_heap)->in_use, 0);
     CHECK_EQ(HV(shared_heap)->allocs, HV(shared_heap)->frees);
     CHECK_EQ(hv_count, 1);
+    _heapmin();
     CHECK(hv_check(_reg_heap));
     CHECK_EQ(HV(_reg_heap)->in_use, reg_in_use);
     CHECK_EQ(HV(_reg_heap)->lock.count, -1);

@@ -103,8 +103,8 @@ static void test_positions(void) {
     CHECK_EQ(DosSetFileSize(h, 20), 0);
     FILESTATUS3 fs;
     CHECK_EQ(DosQueryFileInfo(h, FIL_STANDARD, &fs, sizeof fs), 0);
-    CHECK_EQ(fs.file_size, 20);
-    CHECK_EQ(fs.attributes & FILE_DIRECTORY, 0);
+    CHECK_EQ(fs.cbFile, 20);
+    CHECK_EQ(fs.attrFile & FILE_DIRECTORY, 0);
     CHECK_EQ(DosQueryFileInfo(h, 2, &fs, sizeof fs), ERROR_INVALID_LEVEL);
     CHECK_EQ(DosQueryFileInfo(h, FIL_STANDARD, &fs, 10), ERROR_BUFFER_OVERFLOW);
     uint32_t mode;
@@ -140,7 +140,7 @@ static void test_names(void) {
     CHECK_EQ(DosQueryPathInfo("/usr/lib", FIL_QUERYFULLNAME, full, 5), ERROR_BUFFER_OVERFLOW);
     FILESTATUS3 fs;
     CHECK_EQ(DosQueryPathInfo(".", FIL_STANDARD, &fs, sizeof fs), 0);
-    CHECK(fs.attributes & FILE_DIRECTORY);
+    CHECK(fs.attrFile & FILE_DIRECTORY);
     CHECK_EQ(DosQueryPathInfo("fs_missing.tmp", FIL_STANDARD, &fs, sizeof fs), ERROR_FILE_NOT_FOUND);
     CHECK_EQ(DosQueryPathInfo("fs_no_dir/x", FIL_STANDARD, &fs, sizeof fs), ERROR_PATH_NOT_FOUND);
     CHECK_EQ(DosForceDelete("fs_a.tmp"), 0);
@@ -152,7 +152,10 @@ static void test_names(void) {
     CHECK_EQ(DosOpen("fs_c.tmp", &h, &act, 0, FILE_READONLY, NEWF | REPLACE, RW | NONE, 0), 0);
     DosClose(h);
     CHECK_EQ(DosQueryPathInfo("fs_c.tmp", FIL_STANDARD, &fs, sizeof fs), 0);
-    CHECK(fs.attributes & FILE_READONLY);
+    CHECK(fs.attrFile & FILE_READONLY);
+    CHECK_EQ(DosForceDelete("fs_c.tmp"), ERROR_ACCESS_DENIED);   /* a read-only file stays */
+    fs.attrFile &= ~(uint32_t)FILE_READONLY;
+    CHECK_EQ(DosSetPathInfo("fs_c.tmp", FIL_STANDARD, &fs, sizeof fs, 0), 0);
     CHECK_EQ(DosForceDelete("fs_c.tmp"), 0);
 }
 

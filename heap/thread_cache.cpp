@@ -1,0 +1,267 @@
+// The per-thread caches of the default heap: refills and evictions in
+// batches under one lock round trip, the drains that the heap services run
+// first, thread end, and resizing with growth in place.
+#include "heap/thread_cache.h"
+
+UserHeap *g_cache_heap;
+bool g_heap_relaxed;
+__thread UserHeap *tl_default_heap __attribute__((tls_model("initial-exec")));
+__thread ThreadCache *tl_cache __attribute__((tls_model("initial-exec")));
+
+namespace {
+
+volatile uint32_t g_registry_busy;
+ThreadCache *g_registry;
+
+void registry_take() {
+    while (__atomic_exchange_n(&g_registry_busy, 1u, __ATOMIC_ACQUIRE)) DosSleep(0);
+}
+bool registry_try_take() { return __atomic_exchange_n(&g_registry_busy, 1u, __ATOMIC_ACQUIRE) == 0; }
+void registry_give() { __atomic_store_n(&g_registry_busy, 0u, __ATOMIC_RELEASE); }
+
+void cache_take(ThreadCache *c) {
+    while (!cache_try_take(c)) DosSleep(0);
+}
+
+// Growth first empties the caches when they hold more than this share of
+// the heap (1/n).
+constexpr uint32_t kReclaimShare = 2;
+
+uint32_t refill_count(uint32_t total) { return total <= 256 ? 8 : total <= 1024 ? 8 : 4; }
+
+// The cache's hit counts become the heap's (heap lock held).
+void settle_counts(UserHeap *h, ThreadCache *c) {
+    h->alloc_count += c->pending_allocs;
+    h->free_count += c->pending_frees;
+    c->pending_allocs = c->pending_frees = 0;
+}
+
+// A cached block goes into the free tree without counting a free (heap
+// lock held).
+void release_cached(UserHeap *h, void *p, uint32_t total) {
+    static_cast<uint32_t *>(p)[-2] = total - sizeof(TrackedHeader);
+    heap_release(p);
+    h->free_count--;
+}
+
+// Gives the oldest count blocks of a class back (heap lock held).
+void evict(UserHeap *h, ThreadCache *c, CacheClass &k, uint32_t total, uint32_t count) {
+    // The oldest blocks go first: the stack's bottom, then the rest moves down.
+    if (count > k.count) count = k.count;
+    for (uint32_t i = 0; i < count; ++i) release_cached(h, k.slot[i], total);
+    for (uint32_t i = count; i < k.count; ++i) k.slot[i - count] = k.slot[i];
+    k.count -= count;
+    c->bytes -= total * count;
+}
+
+// Everything in the cache into the tree (cache taken, heap lock held).
+void empty_cache(UserHeap *h, ThreadCache *c) {
+    for (uint32_t i = 2; i < kCacheClasses; ++i)
+        if (c->cls[i].count) evict(h, c, c->cls[i], i << 4, c->cls[i].count);
+    settle_counts(h, c);
+}
+
+ThreadCache *create_cache() {
+    uint32_t slots = 0;
+    for (uint32_t i = 2; i < kCacheClasses; ++i) slots += cache_limit(i << 4);
+    void *page;
+    if (DosAllocMem(&page, sizeof(ThreadCache) + slots * sizeof(void *), PAG_COMMIT | PAG_READ | PAG_WRITE) != 0)
+        return nullptr;
+    auto *c = static_cast<ThreadCache *>(page);
+    void **stack = reinterpret_cast<void **>(c + 1);
+    for (uint32_t i = 2; i < kCacheClasses; ++i) {
+        c->cls[i].slot = stack;
+        stack += cache_limit(i << 4);
+    }
+    registry_take();
+    c->next = g_registry;
+    if (g_registry) g_registry->prev = c;
+    g_registry = c;
+    registry_give();
+    tl_cache = c;
+    return c;
+}
+
+// Reads the exact-allocation setting from the process's environment block
+// (start-up runs before the library's environment vector exists).
+bool exact_requested() {
+    HostThreadInfo *tib;
+    HostProcessInfo *pib;
+    if (DosGetInfoBlocks(&tib, &pib) != 0 || !pib || !pib->environment) return false;
+    static const char kName[] = "ZEPCRT_HEAP_EXACT=";
+    for (const char *e = pib->environment; *e;) {
+        const char *s = e;
+        const char *n = kName;
+        while (*n && *s == *n) ++s, ++n;
+        if (!*n) return *s != 0 && *s != '0';
+        while (*e) ++e;
+        ++e;
+    }
+    return false;
+}
+
+}  // namespace
+
+UserHeap *heap_thread_default_slow() {
+    UserHeap *h = _crt_local_data()->default_heap;
+    tl_default_heap = h;
+    return h;
+}
+
+void *cache_refill(UserHeap *h, uint32_t total, size_t n) {
+    ThreadCache *c = tl_cache;
+    if (!c) c = create_cache();
+    if (!c || !heap_alive(h)) return heap_locked_allocate(h, n);
+    cache_take(c);
+    if (!heap_lock(h)) {
+        cache_give(c);
+        return nullptr;
+    }
+    settle_counts(h, c);
+    CacheClass &k = c->cls[total >> 4];
+    // The batch: one block for the caller, the others into the class.
+    void *result = heap_allocate(h, n);
+    for (uint32_t i = 1; result && i < refill_count(total) && k.count < cache_limit(total); ++i) {
+        void *p = heap_allocate(h, total - sizeof(TrackedHeader));
+        if (!p) break;
+        h->alloc_count--;
+        static_cast<uint32_t *>(p)[-2] = kCachedSize;
+        k.slot[k.count++] = p;
+        c->bytes += total;
+    }
+    if (!result) {   // memory may sit in this cache: give it all back and try again
+        empty_cache(h, c);
+        result = heap_allocate(h, n);
+    }
+    heap_unlock(h, "malloc", __LINE__);
+    cache_give(c);
+    return result;
+}
+
+void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
+    ThreadCache *c = tl_cache;
+    if (!c) c = create_cache();
+    if (c) cache_take(c);
+    if (!heap_lock(h)) _internal_err("free", __LINE__);
+    if (c) {
+        settle_counts(h, c);
+        CacheClass &k = c->cls[total >> 4];
+        evict(h, c, k, total, k.count / 2);
+    }
+    heap_release(ptr);
+    heap_unlock(h, "free", __LINE__);
+    if (c) cache_give(c);
+}
+
+void heap_cache_drain(UserHeap *h) {
+    if (!h || h != _reg_heap || !g_registry) return;
+    // While the process ends, other threads may have stopped inside the
+    // library holding a cache: only the caches that are free are emptied.
+    bool ending = _crt_flag(RG_TERMINATING);
+    if (ending) {
+        if (!registry_try_take()) return;
+    } else {
+        registry_take();
+    }
+    for (ThreadCache *c = g_registry; c; c = c->next) {
+        if (ending) {
+            if (!cache_try_take(c)) continue;
+        } else {
+            cache_take(c);
+        }
+        if (heap_lock(h)) {
+            empty_cache(h, c);
+            heap_unlock(h, "_heapmin", __LINE__);
+        }
+        cache_give(c);
+    }
+    registry_give();
+}
+
+void heap_cache_reclaim(UserHeap *h) {
+    if (h != g_cache_heap || !registry_try_take()) return;
+    // Only when the caches hold a fair part of the heap: emptying them on
+    // every growth would send their blocks through the tree again and again.
+    uint32_t cached = 0;
+    for (ThreadCache *c = g_registry; c; c = c->next) cached += c->bytes;
+    if (cached > h->total_size / kReclaimShare) {
+        for (ThreadCache *c = g_registry; c; c = c->next) {
+            if (!cache_try_take(c)) continue;
+            empty_cache(h, c);
+            cache_give(c);
+        }
+    }
+    registry_give();
+}
+
+void heap_thread_end() {
+    ThreadCache *c = tl_cache;
+    if (!c) return;
+    UserHeap *h = g_cache_heap;
+    registry_take();
+    cache_take(c);
+    if (h && heap_lock(h)) {
+        empty_cache(h, c);
+        heap_unlock(h, "_endthread", __LINE__);
+    }
+    if (c->prev) c->prev->next = c->next;
+    else g_registry = c->next;
+    if (c->next) c->next->prev = c->prev;
+    registry_give();
+    tl_cache = nullptr;
+    DosFreeMem(c);
+}
+
+void heap_cache_startup(UserHeap *h) {
+    bool exact = exact_requested();
+    g_heap_relaxed = !exact;
+    g_cache_heap = exact ? nullptr : h;
+}
+
+void heap_cache_disable(UserHeap *h) {
+    if (h != g_cache_heap) return;
+    heap_cache_drain(h);
+    g_cache_heap = nullptr;
+}
+
+void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
+    uint32_t *w = static_cast<uint32_t *>(ptr);
+    uint32_t old_total, new_total;
+    if (w[-1] != reinterpret_cast<uint32_t>(h) || !block_total(w[-2], sizeof(TrackedHeader), &old_total))
+        return nullptr;   // a cached block, or not a block at all
+    if (!cache_linked(h, ptr)) {   // the locked path decides
+        if (!heap_lock(h)) return nullptr;
+        void *p = heap_reallocate(h, ptr, size);
+        heap_unlock(h, "realloc", __LINE__);
+        return p;
+    }
+    if (size && block_total(size, sizeof(TrackedHeader), &new_total)) {
+        if (new_total == old_total) {
+            w[-2] = uint32_t(size);
+            return ptr;
+        }
+        // Growing into a class the cache holds: no lock round trip.
+        ThreadCache *c = tl_cache;
+        if (new_total > old_total && new_total <= kCacheMaxTotal && c && cache_try_take(c)) {
+            CacheClass &k = c->cls[new_total >> 4];
+            void *p = k.count ? k.slot[--k.count] : nullptr;
+            if (p) c->pending_allocs++;
+            cache_give(c);
+            if (p) {
+                static_cast<uint32_t *>(p)[-2] = uint32_t(size);
+                heap_copy(p, ptr, w[-2]);
+                if (!cache_free(h, ptr)) {
+                    if (heap_lock(h)) {
+                        heap_release(ptr);
+                        heap_unlock(h, "realloc", __LINE__);
+                    }
+                }
+                return p;
+            }
+        }
+    }
+    if (!heap_lock(h)) return nullptr;
+    void *p = heap_reallocate(h, ptr, size);
+    heap_unlock(h, "realloc", __LINE__);
+    return p;
+}

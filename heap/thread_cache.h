@@ -1,0 +1,150 @@
+// thread_cache.h - the default heap's fast path: a per-thread cache of
+// freed blocks by block total, in front of the heap's free tree.
+//
+// A cached block is still an allocated block as far as the heap knows: it
+// stays in the allocated list and counted in bytes in use, with its stored
+// size replaced by kCachedSize, which no validation accepts, so that a
+// second free or realloc of it is refused.  Alloc and free counts of cache
+// hits collect in the cache and reach the heap at its next lock round
+// trip.  Every service that reports or reshapes the heap first drains all
+// caches into the tree (heap_cache_drain).
+//
+// Each cache has a busy word, taken by its own thread around every use and
+// by a drain; its owner may hold it while it takes the heap lock, never the
+// other way round, so a thread that holds the heap lock only tries it.
+#pragma once
+#include "heap/heap.h"
+
+#pragma GCC visibility push(hidden)
+
+constexpr uint32_t kCacheMaxTotal = 4096;
+constexpr uint32_t kCachedSize = 0xFFFFFFF0u;   // stored size of a cached block
+
+// A class keeps its blocks' caller pointers in a stack of its own inside
+// the cache, so that neither a hit nor a refill touches the blocks.
+struct CacheClass {
+    void **slot;      // stack of caller pointers, cache_limit(total) deep
+    uint32_t count;
+};
+
+constexpr uint32_t kCacheClasses = kCacheMaxTotal / 16 + 1;   // by block total / 16
+
+struct ThreadCache {
+    volatile uint32_t busy;
+    ThreadCache *prev, *next;   // every thread's cache, for the drains
+    uint32_t pending_allocs;    // cache hits not yet added to the heap's counts
+    uint32_t pending_frees;
+    uint32_t bytes;             // block totals held
+    CacheClass cls[kCacheClasses];
+    // the class stacks follow
+};
+
+// The heap served through the caches (the runtime's heap), or null when
+// the caches are off.
+extern UserHeap *g_cache_heap;
+// The calling thread's default heap, kept in step by _udefault; null until
+// the thread's first allocation.
+extern __thread UserHeap *tl_default_heap __attribute__((tls_model("initial-exec")));
+extern __thread ThreadCache *tl_cache __attribute__((tls_model("initial-exec")));
+
+// True when the growth-in-place rule of the default heap is on.
+extern bool g_heap_relaxed;
+
+UserHeap *heap_thread_default_slow();
+inline UserHeap *heap_thread_default() {
+    UserHeap *h = tl_default_heap;
+    return __builtin_expect(h != nullptr, 1) ? h : heap_thread_default_slow();
+}
+
+inline bool cache_try_take(ThreadCache *c) { return __atomic_exchange_n(&c->busy, 1u, __ATOMIC_ACQUIRE) == 0; }
+inline void cache_give(ThreadCache *c) { __atomic_store_n(&c->busy, 0u, __ATOMIC_RELEASE); }
+
+// The slow halves: refill a class (or allocate through the tree), make
+// room in a full class, create the thread's cache.
+void *cache_refill(UserHeap *h, uint32_t total, size_t n);
+void cache_free_slow(UserHeap *h, void *ptr, uint32_t total);
+
+// Allocation from the cache heap: a hit pops the class's newest block.
+inline void *cache_malloc(UserHeap *h, size_t n) {
+    if (n - 1 >= kCacheMaxTotal - 16) return heap_locked_allocate(h, n);   // 0 and big requests
+    uint32_t total = (uint32_t(n) + 31) & ~15u;
+    ThreadCache *c = tl_cache;
+    if (__builtin_expect(c && cache_try_take(c), 1)) {
+        CacheClass &k = c->cls[total >> 4];
+        if (k.count) {
+            void *p = k.slot[--k.count];
+            c->pending_allocs++;
+            c->bytes -= total;
+            cache_give(c);
+            static_cast<uint32_t *>(p)[-2] = uint32_t(n);
+            return p;
+        }
+        cache_give(c);
+    }
+    return cache_refill(h, total, n);
+}
+
+// How many blocks of a class a cache keeps: few of the big ones, so that
+// cached memory stays a small part of what a program holds.
+inline uint32_t cache_limit(uint32_t total) { return total <= 256 ? 32u : total <= 1024 ? 32u : 16u; }
+
+// The block total of a caller's tracked block of the cache heap that the
+// cache may take, or 0.
+inline uint32_t cache_total(UserHeap *h, const void *ptr) {
+    const uint32_t *w = static_cast<const uint32_t *>(ptr);
+    uint32_t n = w[-2];
+    if (w[-1] != reinterpret_cast<uint32_t>(h) || n - 1 >= kCacheMaxTotal - 16) return 0;
+    return (n + 31) & ~15u;
+}
+
+// The checks a block passes before the cache takes it without the heap
+// lock, besides its heap word and size (cache_total): its links are
+// aligned, and a block without a newer neighbour is the newest.  A block
+// that the heap gave back to its tree has lost its heap word, and a cached
+// one its size, so neither passes twice; the locked path checks the links
+// in full.
+inline bool cache_linked(UserHeap *h, const void *ptr) {
+    auto *t = reinterpret_cast<const TrackedHeader *>(static_cast<const char *>(ptr) - sizeof(TrackedHeader));
+    uintptr_t prev = reinterpret_cast<uintptr_t>(t->prev), next = reinterpret_cast<uintptr_t>(t->next);
+    if ((prev | next) & 15) return false;
+    return prev || h->allocated == t;
+}
+
+// Free into the cache; false when the block is not the cache's to take.
+inline bool cache_free(UserHeap *h, void *ptr) {
+    uint32_t total = cache_total(h, ptr);
+    if (!total || !cache_linked(h, ptr)) return false;
+    ThreadCache *c = tl_cache;
+    if (__builtin_expect(c && cache_try_take(c), 1)) {
+        CacheClass &k = c->cls[total >> 4];
+        if (k.count < cache_limit(total)) {
+            static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
+            k.slot[k.count++] = ptr;
+            c->bytes += total;
+            c->pending_frees++;
+            cache_give(c);
+            return true;
+        }
+        cache_give(c);
+    }
+    cache_free_slow(h, ptr, total);
+    return true;
+}
+
+// Resizing a block of the cache heap (ptr already validated as h's).
+void *cache_realloc(UserHeap *h, void *ptr, size_t size);
+
+// Empties every thread's cache into the tree, so that the heap's counts,
+// free space and walk are exact.  Called without the heap lock held.
+void heap_cache_drain(UserHeap *h);
+// Called with the heap lock held before the heap grows: empties the caches
+// that are not in use at the moment.
+void heap_cache_reclaim(UserHeap *h);
+// At thread end: the calling thread's cache goes back to the heap.
+void heap_thread_end();
+// Start-up: reads the exact-allocation setting and turns the caches on.
+void heap_cache_startup(UserHeap *h);
+// Turns the caches off for good (the heap gets a pool), after a drain.
+void heap_cache_disable(UserHeap *h);
+
+#pragma GCC visibility pop
