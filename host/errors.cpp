@@ -9,7 +9,8 @@ APIRET from_errno(int err) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_DIRECTORY;
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EFAULT: return ERROR_INVALID_ADDRESS;
@@ -21,6 +22,11 @@ APIRET from_errno(int err) {
     case ESPIPE: return ERROR_SEEK_ON_DEVICE;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case EAGAIN: return ERROR_NOT_READY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENOTEMPTY: return ERROR_ACCESS_DENIED;
+    case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case ECHILD: return ERROR_WAIT_NO_CHILDREN;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
     default: return ERROR_INVALID_FUNCTION;
     }
 }

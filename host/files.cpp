@@ -1,6 +1,6 @@
 // File services over Linux descriptors: a host file handle is the Linux
-// descriptor number.  DosQueryHType, DosWrite and DosRead for now; the rest
-// of the file family joins this file.
+// descriptor number.  DosQueryHType, DosWrite and DosRead; opening, closing,
+// positions and the rest of the family are in files_io.cpp.
 #include "host_internal.h"
 
 #include <sys/stat.h>
@@ -33,10 +33,11 @@ APIRET DosWrite(HFILE h, const void *buf, uint32_t cb, uint32_t *written) {
         ssize_t n = write(int(h), p + done, cb - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            rc = zh::from_errno(errno);
+            // A full disk is a short write, as the host reports it.
+            if (errno != ENOSPC && errno != EFBIG && errno != EDQUOT) rc = zh::from_errno(errno);
             break;
         }
-        if (n == 0) { rc = ERROR_DISK_FULL; break; }
+        if (n == 0) break;
         done += uint32_t(n);
     }
     if (written) *written = done;

@@ -3,6 +3,7 @@
 #define ZEPHOST_BUILDING 1
 #include "zephost.h"
 #include <errno.h>
+#include <stddef.h>
 
 namespace zh {
 
@@ -23,7 +24,12 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
-// Exceptions (exceptions.cpp).  A thread block that becomes a thread's own
+// Whether a file is a whole 32-bit i386 shared object, every segment inside
+// the file (the loader maps segments straight from the file, so one cut
+// short must be refused before it is mapped).
+bool whole_module(const char *path);
+
+// Exceptions (exception_threads.cpp).  A thread block that becomes a thread's own
 // is attached (alternate signal stack, asynchronous signals routed to
 // thread 1) and detached when the thread ends.
 void exceptions_attach(HostThreadInfo *tib);
@@ -38,5 +44,36 @@ void end_other_threads();
 // exception on this thread meanwhile (the call then returns 95).
 uint32_t interrupt_mark();
 bool interrupted_since(uint32_t mark);
+
+// ---- file system: drives, names, directories (drives.cpp, paths.cpp) ----
+// A host name as a Linux path: drive letter and colon, "\" or "/", the
+// current directory of each drive.  fold: replace components that do not
+// exist by a case-insensitive match.  *drive (when asked) receives the
+// name's drive, 1 = A.  Fails with 123 (forbidden character, unmapped
+// drive, empty name) or 206 (259 characters or more).
+APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive = nullptr);
+// Case-insensitive matching of the components of a Linux path that does
+// not exist as it stands; true when something was replaced.
+bool fold_missing(char *path);
+// The Linux directory of drive 1..26 (false when unmapped).
+bool drive_root(uint32_t drive, char *out, size_t cb);
+uint32_t current_drive();
+// Host code of a failed operation on a Linux path: a missing name is 2
+// when its directory exists, 3 when a directory on the way is missing.
+APIRET path_error(int err, const char *linux_path);
+// The full host name of a host name ("C:\\DIR\\NAME", "." and ".."
+// resolved); ERROR_BUFFER_OVERFLOW when it does not fit in cb bytes.
+APIRET full_name(const char *name, char *out, size_t cb);
+// Local time stamps of the host and Linux times.
+void to_stamp(int64_t t, uint16_t *date, uint16_t *time);
+// The standard information of an open descriptor (DosQueryFileInfo).
+APIRET handle_status(int fd, FILESTATUS3 *fs);
+int64_t from_stamp(uint16_t date, uint16_t time);
+// True when this process has a handle open on the file (dev, ino).
+bool file_is_open(uint64_t dev, uint64_t ino);
+
+// ---- processes (process.cpp) ----------------------------------------------
+// At start: the process block's command line in host form and COMSPEC.
+void process_start(HostProcessInfo *pib);
 
 }  // namespace zh

@@ -1,5 +1,6 @@
 // System values, date and time, code pages: DosQuerySysInfo,
 // DosGetDateTime, DosQueryCp, DosQueryDBCSEnv.
+#include "clock_zone.h"
 #include "host_internal.h"
 
 #include <stdlib.h>
@@ -46,6 +47,13 @@ uint32_t ms_count() {
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
+// The same clock as DosGetDateTime, so that both agree on the second.
+int64_t utc_seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec);
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,8 +72,8 @@ APIRET DosQuerySysInfo(uint32_t first, uint32_t last, void *buf, uint32_t cb) {
         case QSV_VERSION_MINOR: v = kVersionMinor; break;
         case QSV_VERSION_REVISION: v = 0; break;
         case QSV_MS_COUNT: v = ms_count(); break;
-        case QSV_TIME_LOW: v = uint32_t(time(nullptr)); break;
-        case QSV_TIME_HIGH: v = uint32_t(uint64_t(time(nullptr)) >> 32); break;
+        case QSV_TIME_LOW: v = uint32_t(utc_seconds()); break;
+        case QSV_TIME_HIGH: v = uint32_t(uint64_t(utc_seconds()) >> 32); break;
         case QSV_TOTPHYSMEM: {
             struct sysinfo si;
             if (sysinfo(&si) == 0) {
@@ -81,23 +89,24 @@ APIRET DosQuerySysInfo(uint32_t first, uint32_t last, void *buf, uint32_t cb) {
     return NO_ERROR;
 }
 
-/* DosGetDateTime */
+/* DosGetDateTime: local time under the zone "TZ" gives in host syntax. */
 APIRET DosGetDateTime(HostDateTime *dt) {
     if (!dt) return ERROR_INVALID_PARAMETER;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tm;
-    time_t t = ts.tv_sec;
-    localtime_r(&t, &tm);
-    dt->hours = uint8_t(tm.tm_hour);
-    dt->minutes = uint8_t(tm.tm_min);
-    dt->seconds = uint8_t(tm.tm_sec);
+    zh::HostZone zone;
+    zh::parse_host_tz(zh::clock_tz(), zone, nullptr);
+    zh::LocalTime lt;
+    zh::local_time(int64_t(ts.tv_sec), zone, lt);
+    dt->hours = uint8_t(lt.hours);
+    dt->minutes = uint8_t(lt.minutes);
+    dt->seconds = uint8_t(lt.seconds);
     dt->hundredths = uint8_t(ts.tv_nsec / 10000000L);
-    dt->day = uint8_t(tm.tm_mday);
-    dt->month = uint8_t(tm.tm_mon + 1);
-    dt->year = uint16_t(tm.tm_year + 1900);
-    dt->timezone = int16_t(-tm.tm_gmtoff / 60);
-    dt->weekday = uint8_t(tm.tm_wday);
+    dt->day = uint8_t(lt.day);
+    dt->month = uint8_t(lt.month);
+    dt->year = uint16_t(lt.year);
+    dt->timezone = int16_t(zone.west / 60);
+    dt->weekday = uint8_t(lt.weekday);
     return NO_ERROR;
 }
 

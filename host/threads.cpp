@@ -5,6 +5,7 @@
 // main thread (the one that loaded the library) has identifier 1; every
 // later thread takes the lowest free identifier, which is given back when
 // the thread ends.
+#include "clock_zone.h"
 #include "host_internal.h"
 
 #include <pthread.h>
@@ -76,16 +77,21 @@ void install_block(ThreadBlock *b) {
     zh::exceptions_attach(&b->tib);
 }
 
+// The environment block: the process's strings one after another, each
+// with its NUL, and one more NUL at the end.  An empty string in the Linux
+// environment would read as that end and hide every string after it, so it
+// is left out; a string without "=" is kept as it stands.
 char *build_environment_block() {
-    size_t total = 1;
+    size_t total = 2;
     for (char **e = environ; e && *e; ++e) total += strlen(*e) + 1;
-    char *block = static_cast<char *>(malloc(total + 1));
+    char *block = static_cast<char *>(malloc(total));
     if (!block) return nullptr;
     char *p = block;
     for (char **e = environ; e && *e; ++e) {
-        size_t n = strlen(*e) + 1;
-        memcpy(p, *e, n);
-        p += n;
+        size_t n = strlen(*e);
+        if (n == 0) continue;
+        memcpy(p, *e, n + 1);
+        p += n + 1;
     }
     *p++ = 0;
     if (p == block + 1) *p = 0;  // empty environment: two NULs
@@ -125,8 +131,10 @@ __attribute__((constructor(101))) void host_threads_init() {
     install_block(new_block(zh::claim_thread_id()));
     g_pib.pid = uint32_t(getpid());
     g_pib.parent_pid = uint32_t(getppid());
+    zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block();
+    zh::process_start(&g_pib);
 }
 
 struct StartArgs {
@@ -145,6 +153,13 @@ void *thread_trampoline(void *p) {
 
 }  // namespace
 
+/* ZhThreadsStarted */
+volatile uint32_t ZhThreadsStarted = 0;
+
+namespace {
+uint32_t g_claimed;  // identifiers ever claimed (under g_id_lock)
+}
+
 namespace zh {
 
 uint32_t claim_thread_id() {
@@ -161,6 +176,7 @@ uint32_t claim_thread_id() {
         g_id_words = words;
     }
     g_id_bits[tid / 32] |= 1u << (tid % 32);
+    if (g_claimed++ > 0) __atomic_store_n(&ZhThreadsStarted, 1u, __ATOMIC_SEQ_CST);
     pthread_mutex_unlock(&g_id_lock);
     return tid;
 }

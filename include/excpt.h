@@ -77,7 +77,8 @@ void _exception_procinit(void *matherr_routine);
  * fix-up, bit 13 routine without a stack frame). */
 void *_mig_eib_store(void *begin, void *end);
 
-/* Calls routine with (a, b, c) both in EAX, EDX, ECX and on the stack. */
-int _callback_opt_sys(void *routine, int a, int b, int c);
+/* Calls routine with (a, b, c) both in EAX, EDX, ECX and on the stack and
+ * returns its result. */
+int _callback_opt_sys(int a, int b, int c, void *routine);
 _ZEP_END
 #endif

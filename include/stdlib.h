@@ -11,6 +11,7 @@
 _ZEP_BEGIN
 typedef struct { int quot; int rem; } div_t;
 typedef struct { long quot; long rem; } ldiv_t;
+typedef struct { long long quot; long long rem; } lldiv_t;
 
 /* allocation (names in parentheses: a program compiled with
  * __DEBUG_ALLOC__ defined gets the debugging forms through <umalloc.h>) */
@@ -29,12 +30,24 @@ int atexit(void (*routine)(void));
 typedef int (*_onexit_t)(void);
 _onexit_t _onexit(_onexit_t routine);
 void _terminate(int code) _ZEP_NORETURN;
+void _Exit(int status) _ZEP_NORETURN;
 
 /* environment */
 char *getenv(const char *name);
 int _putenv(const char *entry);
+int putenv(const char *entry);
 void _searchenv(const char *name, const char *var, char *path);
 int system(const char *command);
+
+/* path names (os/): sizes of a full path and of its parts, terminators included */
+#define _MAX_PATH 260
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+char *_fullpath(char *buffer, const char *path, size_t size);
+void _makepath(char *path, const char *drive, const char *dir, const char *name, const char *ext);
+void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext);
 
 /* numeric conversion */
 char *_itoa(int value, char *buf, int radix);
@@ -46,8 +59,14 @@ double atof(const char *s);
 long double _atold(const char *s);
 long strtol(const char *s, char **end, int base);
 unsigned long strtoul(const char *s, char **end, int base);
+long long strtoll(const char *s, char **end, int base);
+unsigned long long strtoull(const char *s, char **end, int base);
+long long atoll(const char *s);
+float strtof(const char *s, char **end);
 double strtod(const char *s, char **end);
 long double strtold(const char *s, char **end);
+double _strtodieee(const char *s, char **end);
+double _atofieee(const char *s);
 char *_ecvt(double value, int ndigits, int *dec, int *sign);
 char *_fcvt(double value, int ndigits, int *dec, int *sign);
 char *_gcvt(double value, int ndigits, char *buf);
@@ -55,6 +74,12 @@ char *_gcvt(double value, int ndigits, char *buf);
 /* arithmetic, sorting, searching */
 int abs(int n);
 div_t div(int num, int den);
+long labs(long n);
+ldiv_t ldiv(long num, long den);
+long long llabs(long long n);
+lldiv_t lldiv(long long num, long long den);
+int rand(void);
+void srand(unsigned int seed);
 void qsort(void *base, size_t n, size_t size, int (*cmp)(const void *, const void *));
 void *bsearch(const void *key, const void *base, size_t n, size_t size,
               int (*cmp)(const void *, const void *));

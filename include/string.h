@@ -38,6 +38,13 @@ char *strrev(char *s);
 char *strset(char *s, int c);
 char *strnset(char *s, int c, size_t n);
 char *strdup(const char *s);
+
+/* POSIX */
+size_t strnlen(const char *s, size_t max);
+char *strtok_r(char *s, const char *delim, char **save);
+void *memmem(const void *haystack, size_t n, const void *needle, size_t m);
+char *stpcpy(char *dst, const char *src);
+char *stpncpy(char *dst, const char *src, size_t n);
 void *memccpy(void *dst, const void *src, int c, unsigned int n);
 void _swab(char *src, char *dst, int n);
 _ZEP_END

@@ -30,6 +30,9 @@ wint_t towlower(wint_t wc);
 wint_t towupper(wint_t wc);
 wctype_t wctype(const char *name);
 int iswctype(wint_t wc, wctype_t mask);
+typedef int wctrans_t;
+wctrans_t wctrans(const char *name);
+wint_t towctrans(wint_t wc, wctrans_t mapping);
 
 /* members of the named class: stores the class's zero-terminated member
    string and returns the member count, or returns -1 for an unknown name */

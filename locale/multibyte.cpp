@@ -6,6 +6,8 @@
 #include "runtime/guard.h"
 
 #include <stdlib.h>
+#include <errno.h>
+#include <wchar.h>
 
 namespace {
 
@@ -64,6 +66,56 @@ int mbsinit(const mbstate_t *ps) {
     CrtGuard guard;
     CharmapCategory *cm = CurrentCharmap;
     return cm->mbsinit(cm, ps);
+}
+
+/* wctomb */
+int wctomb(char *s, wchar_t wc) {
+    CrtGuard guard;
+    CharmapCategory *cm = CurrentCharmap;
+    return cm->wctomb(cm, s, wc);
+}
+
+/* wcstombs */
+size_t wcstombs(char *dst, const wchar_t *src, size_t n) {
+    CrtGuard guard;
+    CharmapCategory *cm = CurrentCharmap;
+    return cm->wcstombs(cm, dst, src, n);
+}
+
+/* btowc */
+wint_t btowc(int c) {
+    CrtGuard guard;
+    if (c == -1) return WEOF;
+    char b = char(c);
+    wchar_t wc;
+    CharmapCategory *cm = CurrentCharmap;
+    // A byte that is only the start of a character has no wide value alone.
+    return cm->mbtowc(cm, &wc, &b, 1) == 1 ? wint_t(wc) : WEOF;
+}
+
+/* wcrtomb */
+size_t wcrtomb(char *s, wchar_t wc, mbstate_t *ps) {
+    CrtGuard guard;
+    char scratch[8];
+    if (!s) {  // back to the initial state: the map has no shift states
+        s = scratch;
+        wc = 0;
+    }
+    if (ps) *ps = 0;
+    CharmapCategory *cm = CurrentCharmap;
+    int n = cm->wctomb(cm, s, wc);
+    if (n < 0) {
+        _CrtGetLocalData()->err = EILSEQ;
+        return size_t(-1);
+    }
+    return size_t(n == 0 ? 1 : n);
+}
+
+/* wcsrtombs */
+size_t wcsrtombs(char *dst, const wchar_t **src, size_t n, mbstate_t *ps) {
+    CrtGuard guard;
+    CharmapCategory *cm = CurrentCharmap;
+    return cm->wcsrtombs(cm, thread_errno(), dst, src, n, ps);
 }
 
 /* wctob */

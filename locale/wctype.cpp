@@ -1,5 +1,5 @@
 // The wide-character class functions, wide case mapping, wctype, iswctype
-// and cclass.  Classes of characters below 256 come from _ctype; larger
+// cclass, and the C99 mappings wctrans and towctrans.  Classes of characters below 256 come from _ctype; larger
 // ones from the page tables of the current character-class object.
 #include "locale/objects.h"
 #include "runtime/guard.h"
@@ -91,6 +91,21 @@ int cclass(const char *name, wchar_t **members) {
         return c.member_count;
     }
     return -1;
+}
+
+/* wctrans */
+wctrans_t wctrans(const char *name) {
+    if (!name) return 0;
+    if (strcmp(name, "toupper") == 0) return 1;
+    if (strcmp(name, "tolower") == 0) return 2;
+    return 0;
+}
+
+/* towctrans */
+wint_t towctrans(wint_t wc, wctrans_t mapping) {
+    if (mapping == 1) return towupper(wc);
+    if (mapping == 2) return towlower(wc);
+    return wc;
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 
 static_assert(CW_DEFAULT == kFpDefaultControl);
 
+__thread uint16_t _fp_last_loaded __attribute__((tls_model("initial-exec")));
+
 extern "C" {
 
 /* _control87 */
@@ -42,6 +44,7 @@ void _fpreset(void) {
 void _fpninit(void) {
     CrtGuard guard;
     _fp_init();
+    _fp_last_loaded = kFpQuietControl;   // the unit's own word
 }
 
 }  // extern "C"

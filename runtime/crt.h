@@ -70,13 +70,17 @@ struct CrtLocalData {
     char *wide_fmt_buf;
     int32_t wide_fmt_size;       // 32768
     UserHeap *default_heap;
-    void *conv_buf;              // 8192 bytes from the host
+    void *conv_buf;              // kConvBufSize bytes from the host
 };
 static_assert(sizeof(CrtLocalData) == 23 * 4);
 static_assert(offsetof(CrtLocalData, default_heap) == 21 * 4);
 
 constexpr uint32_t kThreadSlots = 128;
-constexpr uint32_t kConvBufSize = 8192;
+// The conversion buffer: stream input reads at most kConvReadMax bytes into
+// it per refill; the text-mode writer uses all of it, so that large text
+// writes reach the host in large pieces.
+constexpr uint32_t kConvBufSize = 65536;
+constexpr uint32_t kConvReadMax = 8192;
 constexpr uint32_t kErrTextSize = 236;
 
 struct ThreadNode {              // overflow list for identifiers >= 128
@@ -104,7 +108,8 @@ struct ExitTable {
 };
 
 // ---- per-process record ---------------------------------------------------
-struct FCB;
+struct _FCB;   // a stream's control block (io/io.h)
+using FCB = _FCB;
 
 struct RuntimeGlobals {
     char eyecatcher[8];          // "QRT3GLOB"

@@ -24,7 +24,7 @@ void _exception_dllinit(void *matherr_routine);
 void _exception_procinit(void *matherr_routine);
 void *_mig_eib_store(void *begin, void *end);
 // Call routine with (a, b, c) both in EAX, EDX, ECX and on the stack.
-int _callback_opt_sys(void *routine, int a, int b, int c);
+int _callback_opt_sys(int a, int b, int c, void *routine);
 }
 
 // ---- signals ------------------------------------------------------------------

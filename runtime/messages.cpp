@@ -1,6 +1,7 @@
 // Runtime messages: the message fetch, _PrintErrMsg, _GetErrMsg, strerror,
 // _strerror and _set_crt_msg_handle.  Every text comes from the runtime
-// message file; only the three fallback texts live here.
+// message file; only the fallback texts live here: the three of the message
+// fetch, and the one returned when a thread's result buffer cannot be had.
 #include <stdlib.h>
 #include <string.h>
 #include "runtime/crt.h"
@@ -21,6 +22,11 @@ constexpr uint32_t kErrBufSize = kErrTextSize + 2;
 const char kNotFound[] = "Message not found in message file.";
 const char kNoFile[] = "Message file not found.";
 const char kInternal[] = "Internal library error in function: _GetErrMsg";
+// The text of every error number while the result buffer cannot be
+// allocated: callers are promised a string, never a null pointer.  With
+// and without the line end of _strerror; read-only, shared by all threads.
+const char kNoBuffer[] = "Error text not available: not enough memory.";
+const char kNoBufferLine[] = "Error text not available: not enough memory.\n";
 
 void write_msg_handle(const char *s, uint32_t n) {
     uint32_t written;
@@ -92,7 +98,7 @@ char *_GetErrMsg(int *number, const char *prefix) {
     char **slot = number ? &d->errtext_buf : &d->errmsg_buf;
     if (!*slot) {
         *slot = static_cast<char *>(malloc(kErrBufSize));
-        if (!*slot) return nullptr;
+        if (!*slot) return const_cast<char *>(kNoBuffer);
     }
     int e = number ? *number : d->err;
     char code[12];
@@ -116,11 +122,10 @@ char *strerror(int errnum) {
 char *_strerror(const char *prefix) {
     CrtGuard guard;
     char *s = _GetErrMsg(nullptr, prefix);
-    if (s) {
-        size_t n = strlen(s);
-        s[n] = '\n';
-        s[n + 1] = 0;
-    }
+    if (s == kNoBuffer) return const_cast<char *>(kNoBufferLine);
+    size_t n = strlen(s);
+    s[n] = '\n';
+    s[n + 1] = 0;
     return s;
 }
 

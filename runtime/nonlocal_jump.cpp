@@ -9,8 +9,9 @@
 // returns 0 to the setjmp's caller.
 //
 // _crt_jump_resume(buffer, value) reinitialises the x87 unit, loads the
-// saved control word, registers and stack, and continues after the setjmp
-// call with value.
+// saved control word, registers and stack, lets the host deliver the
+// signals held back for the handlers the jump has left (ZhJumpLanded), and
+// continues after the setjmp call with value.
 __asm__(R"(
         .text
         .globl  _crt_setjmp
@@ -45,11 +46,23 @@ _crt_jump_resume:
         movl    16(%edx), %edi
         movl    20(%edx), %esi
         movl    8(%edx), %esp
-        jmp     *4(%edx)
+        pushl   4(%edx)                 /* where to continue */
+        pushl   %eax                    /* the value */
+        subl    $8, %esp
+        call    _crt_jump_landed        /* held signals arrive here */
+        addl    $8, %esp
+        popl    %eax
+        ret
         .size   _crt_jump_resume, .-_crt_jump_resume
 )");
 
 extern "C" void _crt_jump_resume(CrtJumpBuffer *buffer, int value) __attribute__((noreturn, visibility("hidden")));
+
+// Called by _crt_jump_resume on the target's stack (whose alignment it does
+// not know).
+extern "C" __attribute__((visibility("hidden"), used, force_align_arg_pointer)) void _crt_jump_landed() {
+    ZhJumpLanded();
+}
 
 extern "C" __attribute__((visibility("hidden"))) int _crt_setjmp_chain(CrtJumpBuffer *buffer) {
     buffer->chain = static_cast<HostRegistration *>(_crt_tib()->exception_chain);

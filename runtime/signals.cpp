@@ -6,8 +6,9 @@
 #include "runtime/exceptions.h"
 #include "runtime/guard.h"
 
-// _callback_opt_sys(routine, a, b, c): the arguments both in EAX, EDX, ECX
-// and on the stack, so that the routine may use either linkage convention.
+// _callback_opt_sys(a, b, c, routine): calls routine with (a, b, c) both in
+// EAX, EDX, ECX and on the stack, so that the routine may use either linkage
+// convention, and returns its result.
 __asm__(R"(
         .text
         .globl  _callback_opt_sys
@@ -18,13 +19,13 @@ _callback_opt_sys:
         pushl   %ebp
         movl    %esp, %ebp
         subl    $12, %esp
-        movl    20(%ebp), %ecx
-        movl    16(%ebp), %edx
-        movl    12(%ebp), %eax
+        movl    16(%ebp), %ecx
+        movl    12(%ebp), %edx
+        movl    8(%ebp), %eax
         pushl   %ecx
         pushl   %edx
         pushl   %eax
-        call    *8(%ebp)
+        call    *20(%ebp)
         leave
         ret
         .size   _callback_opt_sys, .-_callback_opt_sys
@@ -36,7 +37,8 @@ constexpr uint32_t kDefault = 0, kIgnore = 1;
 
 // Registered on top of _Exception while a handler for an asynchronous
 // signal runs on thread 1: a handler that leaves by a non-local jump
-// acknowledges the host's signal, so that later ones are delivered.
+// acknowledges the host's signal; the host delivers a later one of its
+// kind once the jump has landed.
 struct AckRecord {
     HostRegistration reg;
     uint32_t kind;
@@ -85,7 +87,7 @@ int _crt_dispatch_signal(int sig, int subcode, bool from_exception) {
     AckRecord ack = {{nullptr, acknowledging_handler}, kind};
     DosSetExceptionHandler(&outer);
     if (kind) DosSetExceptionHandler(&ack.reg);
-    _callback_opt_sys(reinterpret_cast<void *>(handler), sig, subcode, 0);
+    _callback_opt_sys(sig, subcode, 0, reinterpret_cast<void *>(handler));
     if (kind) DosUnsetExceptionHandler(&ack.reg);
     DosUnsetExceptionHandler(&outer);
     return 0;

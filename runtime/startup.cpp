@@ -3,6 +3,7 @@
 #include "runtime/crt.h"
 #include "runtime/exceptions.h"
 #include "heap/heap.h"
+#include "io/io.h"
 
 #include <stdlib.h>
 
@@ -78,11 +79,18 @@ int _CRT_init(void) {
     __atomic_add_fetch(&g_attach_count, 1, __ATOMIC_SEQ_CST);
     if (__atomic_fetch_or(&g.flags, RG_INITIALISED, __ATOMIC_SEQ_CST) & RG_INITIALISED) return 0;
 
-    LibSem *locks[] = {&g.tmpname_lock, &g.env_lock, &g.stream_list_lock, &g.memfile_dir_lock,
-                       // the standard-stream locks join here with the streams
-                       &g.thread_list_lock, &g.console_lock, &g.mode_mask_lock,
-                       &_crt_exit_table.lock};
-    for (LibSem *l : locks)
+    LibSem *first_locks[] = {&g.tmpname_lock, &g.env_lock, &g.stream_list_lock, &g.memfile_dir_lock};
+    LibSem *later_locks[] = {&g.thread_list_lock, &g.console_lock, &g.mode_mask_lock, &_crt_exit_table.lock};
+    for (LibSem *l : first_locks)
+        if (_CreateSem(l, false) != 0) {
+            print_startup_failure();
+            return -1;
+        }
+    if (_io_startup_locks() != 0) {  // the locks of stdin, stdout and stderr
+        print_startup_failure();
+        return -1;
+    }
+    for (LibSem *l : later_locks)
         if (_CreateSem(l, false) != 0) {
             print_startup_failure();
             return -1;
@@ -117,8 +125,11 @@ int _CRT_init(void) {
 
     if (tempmem_selected(getenv("TEMPMEM"))) _crt_set_flag(RG_TEMPMEM);
 
-    // The standard streams (_test_handle, list links, 4096-byte buffers)
-    // are set up here once streams exist.
+    // The standard streams: _test_handle, the list links, 4096-byte buffers.
+    if (_io_startup_streams() != 0) {
+        print_startup_failure();
+        return -1;
+    }
 
     extern char *_tzname[2];
     _tzname[0] = const_cast<char *>("EST");
@@ -140,10 +151,10 @@ int _CRT_init(void) {
 void _CRT_term(void) {
     RuntimeGlobals &g = _crt_globals;
     if (_crt_startup_complete != 1 || _crt_flag(RG_ABNORMAL)) return;
-    // Flush stdout and stderr here once streams exist.
+    _io_shutdown_flush();
     if (__atomic_sub_fetch(&g_attach_count, 1, __ATOMIC_SEQ_CST) != 0) return;
     _crt_set_flag(RG_TERMINATING);
-    // Close all streams (_fcloseall) here once streams exist.
+    _io_shutdown_close();
 
     for (uint32_t i = 1; i < kThreadSlots; ++i) {
         CrtLocalData *d = g.thread_slots[i];
@@ -165,7 +176,7 @@ void _CRT_term(void) {
         free(n);
         n = next;
     }
-    // Release the standard streams' control blocks here once streams exist.
+    _io_shutdown_release();
     _freeenv(&g);
     void _ctype_shutdown(void);
     int _locale_shutdown(void);

@@ -61,6 +61,9 @@ void _exit(int status) {
     _terminate(status);
 }
 
+/* _Exit */
+void _Exit(int status) { _exit(status); }
+
 /* abort */
 void abort(void) {
     raise(SIGABRT);

@@ -14,7 +14,9 @@ unsigned _PrintErrMsg(int number, const char *const *inserts, int count);
 /* setjmp stores the registers and the control word, then jumps to
  * setjmp_chain with its own frame, which stores the chain head and returns
  * 0 to the caller of setjmp.  jump_resume(env, value) reloads the unit,
- * the registers and the stack and continues after that setjmp call. */
+ * the registers and the stack, lets the host deliver the signals held back
+ * for the handlers the jump has left (ZhJumpLanded), and continues after
+ * that setjmp call. */
 __asm__(
     "        .text\n"
     "        .globl  setjmp\n"
@@ -45,7 +47,13 @@ __asm__(
     "        movl    16(%edx), %edi\n"
     "        movl    20(%edx), %esi\n"
     "        movl    8(%edx), %esp\n"
-    "        jmp     *4(%edx)\n"
+    "        pushl   4(%edx)\n"          /* where to continue */
+    "        pushl   %eax\n"             /* the value */
+    "        subl    $8, %esp\n"
+    "        call    ZhJumpLanded\n"     /* held signals arrive here */
+    "        addl    $8, %esp\n"
+    "        popl    %eax\n"
+    "        ret\n"
     "        .size   jump_resume, .-jump_resume\n");
 
 void jump_resume(int *env, int value) __attribute__((noreturn));

@@ -3,12 +3,16 @@
 #
 # Checks that a built libzepcrt.so exports exactly what its version script
 # allows: every dynamic symbol the library defines must carry the version
-# ZEPCRT_1 and be named in the map's global list.  The map itself must be
-# well formed (one ZEPCRT_1 node, a "local: *;" catch-all, no name twice).
+# of the node whose global list names it: ZEPCRT_1 (the library's own
+# interface) or ZEPCRT_C99 (the ISO C and POSIX functions beyond it, a
+# node that depends on ZEPCRT_1).  The map itself must be well formed (one
+# ZEPCRT_1 node with the "local: *;" catch-all, at most one ZEPCRT_C99
+# node, no name twice).
 # Prints one line per failure and ends with "N passed, N failed"; the exit
 # code is 0 only when nothing failed.  READELF may name another readelf.
 
 node=ZEPCRT_1
+node2=ZEPCRT_C99
 readelf=${READELF:-readelf}
 
 if [ $# -ne 2 ]; then
@@ -34,7 +38,7 @@ if [ ! -r "$map" ]; then
     echo "$passed passed, $failed failed"
     exit 1
 fi
-awk -v node="$node" '
+awk -v node="$node" -v node2="$node2" '
     {
         line = $0; out = ""
         while (line != "") {
@@ -55,39 +59,45 @@ awk -v node="$node" '
         gsub(/[{};]/, " & ", text)
         gsub(/:/, ": ", text)
         n = split(text, tok, /[ \t]+/)
-        state = "outside"; nodes = 0; catchall = 0
+        state = "outside"; catchall = 0; cur = ""
         for (k = 1; k <= n; k++) {
             t = tok[k]
             if (t == "") continue
             if (state == "outside") {
-                if (t == node) { nodes++; state = "open" }
-                else if (t != "}" && t != ";") print "! unexpected text outside the node: " t
+                if (t == node || t == node2) { seen[t]++; cur = t; state = "open" }
+                else if (t != ";") print "! unexpected text outside the nodes: " t
             } else if (state == "open") {
-                if (t == "{") state = "node"; else print "! \"{\" expected after " node
+                if (t == "{") state = "node"; else print "! \"{\" expected after " cur
+            } else if (state == "after") {
+                if (t == ";") state = "outside"
+                else if (cur == node2 && t == node) continue
+                else print "! unexpected text after node " cur ": " t
             } else if (t == "global:") {
                 state = "global"
             } else if (t == "local:") {
                 state = "local"
             } else if (t == "}") {
-                state = "outside"
+                state = "after"
             } else if (t == ";") {
                 continue
             } else if (state == "global") {
-                if (t ~ /^[A-Za-z_][A-Za-z0-9_]*$/) print t
+                if (t ~ /^[A-Za-z_][A-Za-z0-9_]*$/) print t, cur
                 else print "! not a plain C name in the global list: " t
             } else if (state == "local") {
-                if (t == "*") catchall = 1
-                else print "! local name other than \"*\": " t
+                if (t == "*" && cur == node) catchall = 1
+                else print "! local name other than \"*\" in " cur ": " t
             } else {
                 print "! name outside global: and local: " t
             }
         }
-        if (nodes != 1) print "! the map defines node " node " " nodes " times"
+        if (seen[node] != 1) print "! the map defines node " node " " seen[node] + 0 " times"
+        if (seen[node2] > 1) print "! the map defines node " node2 " " seen[node2] " times"
         if (!catchall) print "! no \"local: *;\" in node " node
         if (incomment) print "! unterminated comment"
     }' "$map" >"$tmp/parsed"
 
-grep -v '^!' "$tmp/parsed" | sort >"$tmp/listed"
+grep -v '^!' "$tmp/parsed" | sort >"$tmp/listed_nodes"
+cut -d' ' -f1 "$tmp/listed_nodes" | sort >"$tmp/listed"
 if grep '^!' "$tmp/parsed" >"$tmp/problems"; then
     while IFS= read -r p; do fail "map: ${p#! }"; done <"$tmp/problems"
 else
@@ -110,12 +120,12 @@ if ! "$readelf" --dyn-syms -W "$lib" >"$tmp/dynsym" 2>"$tmp/err"; then
     echo "$passed passed, $failed failed"
     exit 1
 fi
-awk -v node="$node" '
+awk -v node="$node" -v node2="$node2" '
     $1 ~ /^[0-9]+:$/ && NF >= 8 && $7 != "UND" && $5 != "LOCAL" {
         name = $8; ver = "-"
         if ((i = index(name, "@@")) > 0) { ver = substr(name, i + 2); name = substr(name, 1, i - 1) }
         else if ((i = index(name, "@")) > 0) { ver = "hidden:" substr(name, i + 1); name = substr(name, 1, i - 1) }
-        if ($7 == "ABS" && name == node && ver == "-") { print "@node"; next }
+        if ($7 == "ABS" && (name == node || name == node2) && ver == "-") { print "@node"; next }
         print name, ver
     }' "$tmp/dynsym" >"$tmp/defined"
 
@@ -124,10 +134,11 @@ grep -vx '@node' "$tmp/defined" >"$tmp/symbols"
 if [ -s "$tmp/symbols" ]; then pass; else fail "$lib defines no dynamic symbols"; fi
 
 while read -r name ver; do
-    if [ "$ver" != "$node" ]; then
-        fail "$name: version $ver, expected $node"
-    elif ! grep -qxF -- "$name" "$tmp/listed"; then
+    want=$(awk -v n="$name" '$1 == n { print $2; exit }' "$tmp/listed_nodes")
+    if [ -z "$want" ]; then
         fail "$name: exported but not listed in $map"
+    elif [ "$ver" != "$want" ]; then
+        fail "$name: version $ver, expected $want"
     else
         pass
     fi

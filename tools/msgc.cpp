@@ -3,8 +3,9 @@
 //
 //     msgc [-m MAX] SOURCE OUTPUT
 //
-// -m MAX rejects any text longer than MAX bytes.  Errors name the source
-// line; on any error no output file is left behind.
+// -m MAX rejects any text longer than MAX bytes.  A source line holds at
+// most kLineMax bytes besides its line feed, and no NUL byte.  Errors name
+// the source line; on any error no output file is left behind.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -24,6 +25,7 @@ struct Message {
 };
 
 const char *g_source = "";
+constexpr size_t kLineMax = 8192;
 
 [[noreturn]] void fail(int line, const char *what, const char *detail = "") {
     if (line > 0) fprintf(stderr, "%s:%d: %s%s\n", g_source, line, what, detail);
@@ -58,15 +60,26 @@ void append_text(std::string &out, const char *p) {
     }
 }
 
+// Read one line without its line feed into s; false at the end of the file.
+// A NUL byte or a line past kLineMax bytes is an error of that line.
+bool read_line(FILE *in, int line, std::string &s) {
+    s.clear();
+    int c;
+    while ((c = getc(in)) != EOF && c != '\n') {
+        if (c == 0) fail(line, "NUL byte in the line");
+        if (s.size() == kLineMax) fail(line, "line too long (more than 8192 bytes)");
+        s += char(c);
+    }
+    return c != EOF || !s.empty();
+}
+
 std::vector<Message> parse(FILE *in) {
     std::vector<Message> messages;
     bool open = false;  // the last line belonged to a message: continuations may follow
-    char buf[8192];
+    std::string s;
     int line = 0;
-    while (fgets(buf, sizeof buf, in)) {
+    while (read_line(in, line + 1, s)) {
         ++line;
-        std::string s(buf);
-        if (s.empty() || (s.back() != '\n' && !feof(in))) fail(line, "line too long");
         trim_end(s);
         if (s.empty() || s[0] == '#') {
             open = false;

@@ -74,6 +74,9 @@ enum {
     PAG_DEFAULT = 0x0400
 };
 enum { ZH_PAGE_SIZE = 4096 };
+/* With PAG_COMMIT: the pages are made present at once rather than at their
+ * first touch (for memory that will all be written soon). */
+enum { ZH_PAG_PRESENT = 0x00010000 };
 
 /* Reserve (and with PAG_COMMIT commit) cb bytes.  OBJ_TILE places the object
  * below 512 MiB so that flat/16:16 conversion holds for every byte of it. */
@@ -129,6 +132,10 @@ ZH_API APIRET DosEnterCritSec(void);
 ZH_API APIRET DosExitCritSec(void);
 ZH_API APIRET DosEnterMustComplete(uint32_t *nesting);
 ZH_API APIRET DosExitMustComplete(uint32_t *nesting);
+/* 0 until a second thread has been given a thread block (by DosCreateThread
+ * before the thread runs, or at a foreign thread's first host call); then 1
+ * for the rest of the process.  While it is 0 only one thread runs. */
+ZH_API extern volatile uint32_t ZhThreadsStarted;
 /* Wait until thread tid has ended (used by tests and thread clean-up). */
 ZH_API APIRET ZhWaitThread(uint32_t tid);
 
@@ -282,9 +289,16 @@ ZH_API APIRET DosUnwindException(HostRegistration *target, void *resume, HostExc
  * they act as Linux makes them act. */
 ZH_API APIRET DosSetSignalExceptionFocus(uint32_t on, uint32_t *times);
 /* After an XCPT_SIGNAL of a kind, a later one of that kind is held back
- * until this call, or until a handler continues execution or an unwind
- * passes the dispatch of the first. */
+ * until the dispatch of the first is over: its handler continued execution
+ * (the later one arrives after the return), or left by a non-local jump
+ * (it arrives when the jump calls ZhJumpLanded).  Never nested inside the
+ * first's handler; several held ones merge into one.  The acknowledgement
+ * (a valid kind gives 0) records that the program has seen the signal. */
 ZH_API APIRET DosAcknowledgeSignalException(uint32_t kind);
+/* Called by a non-local jump once it stands on its target's stack, before
+ * it continues there: lets through the signals held back for the dispatches
+ * that the jump has left. */
+ZH_API void ZhJumpLanded(void);
 /* Send the process the Linux signal of an XCPT_SIGNAL kind (tests, tools). */
 ZH_API APIRET ZhRaiseSignal(uint32_t kind);
 /* The calling thread's block (created on first use). */
@@ -306,6 +320,7 @@ ZH_API void ZhSetLoaderFini(void (*fini)(void));
 #include "zephost_shmem.h"      /* shared memory and named semaphores */
 #include "zephost_clock.h"      /* the local-time clock and its zone */
 #include "zephost_console.h"    /* keyboard and video */
+#include "zephost_modules.h"    /* locale and converter modules */
 
 #ifdef __cplusplus
 }

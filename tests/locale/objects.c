@@ -392,7 +392,7 @@ static void refresh_mbstate(void) {
     static const unsigned char kNone[2] = {0, 0};
     static const struct { const char *codeset; int registered; const unsigned char *table; int n; } kCases[] = {
         {"ZEP-932", 1, k932, 6}, {"ZEP-936", 1, k936, 4}, {"ZEP-932", 0, kNone, 2},
-        {"ZEP-932x", 1, kNone, 2}, {"ZEP-", 1, kNone, 2}, {"IBM-932", 1, kNone, 2},
+        {"ZEP-932x", 1, kNone, 2}, {"ZEP-", 1, kNone, 2}, {"QRX-932", 1, kNone, 2},
         {"ZEP-0932", 1, k932, 6}, {"ZEP-99999999999", 1, kNone, 2}, {"ZEP-850", 1, kNone, 2},
     };
     int slot;

@@ -9,9 +9,9 @@ extern double __fac;
 extern int _fltused;
 extern unsigned long _fullDump;
 
-/* The control word as the library reports it: bit 6, reserved in the unit
- * and always stored as 1, is left out. */
-#define CW_FNINIT 0x033F
+/* The unit's own initial word.  Bit 6 is reserved (the unit always stores
+ * it as 1); the library reports it as it was last loaded. */
+#define CW_FNINIT 0x037F
 
 static unsigned int cw(void) { return _control87(0, 0); }
 
@@ -34,6 +34,8 @@ static void control_word_cases(void) {
         {PC_53 | 0x3F, MCW_PC, (CW_FNINIT & ~MCW_PC) | PC_53 | RC_UP},
         {0xFFFF0000u | CW_DEFAULT, 0xFFFFFFFFu, CW_DEFAULT},  /* bits above 15 have no place */
         {EM_ZERODIVIDE, MCW_EM, 0x0304},
+        {0x0040, 0x0040, 0x0344},                /* bit 6 reads back as loaded */
+        {0x0000, 0x0040, 0x0304},
     };
     unsigned int expect_old = 0x0322;
     for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {

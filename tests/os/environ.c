@@ -159,14 +159,15 @@ int main(int argc, char **argv) {
         check_lock_failure();
         check_growth();
         if (th_failed == 0) {
-            /* 16 strings, two of them the lookup fixtures. */
-            static char *env16[17] = {"ZT_PATHX=block", "zt_path=lower"};
-            static char fill[14][8];
-            for (int i = 0; i < 14; ++i) {
+            /* 16 strings, two of them the lookup fixtures; a "TZ" and a
+               "COMSPEC" of its own keep the host from adding its entries. */
+            static char *env16[17] = {"ZT_PATHX=block", "zt_path=lower", "TZ=UTC0", "COMSPEC=C:\\zepcmd"};
+            static char fill[12][8];
+            for (int i = 0; i < 12; ++i) {
                 memcpy(fill[i], "ZF", 2);
                 fill[i][2] = (char)('a' + i);
                 strcpy(fill[i] + 3, "=x");
-                env16[2 + i] = fill[i];
+                env16[4 + i] = fill[i];
             }
             run_next("block16", env16);
         }

@@ -1,0 +1,44 @@
+// format.h - the formatting subsystem's internal interfaces: the decimal
+// digit generator and parser shared by the conversions and the engines.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- digit generator (digits.cpp) ------------------------------------------
+// Most digits the generator writes (53-bit and 64-bit sources).
+constexpr int kDigitsMax = 342;
+constexpr int kDigitsMaxLong = 4969;
+
+// Decimal digits of x (finite, x >= 0): count significant digits, or in
+// fixed mode count digits after the decimal point, into buf (at least
+// count + 2 bytes), zero-terminated; the count is capped at max_digits.  *pos is the
+// decimal-point position: the value is 0.d1d2... * 10^*pos.  Digits beyond
+// those that identify a value of the source precision (53 bits, 64 with
+// long_source) are zeros; the last digit is rounded half up.  Returns the
+// number of digits.
+int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source,
+                int max_digits);
+
+// ---- decimal parser (strtod.cpp) ---------------------------------------------
+// strtod's core: ieee accepts "INF", "INFINITY" and "NAN".  *range is set to
+// 1 on overflow, -1 on underflow, else 0.
+double _fmt_parse_double(const char *s, char **end, bool ieee, int *range);
+long double _fmt_parse_long_double(const char *s, char **end, int *range);
+
+// ---- integer parser (strtol.cpp) -----------------------------------------------
+// strtol/strtoul's core: the magnitude, *negative for a "-", *overflow when
+// it passed 0xFFFFFFFF; errno 1 and 0 for an invalid radix (*bad_radix).
+uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative, bool *overflow,
+                            bool *bad_radix);
+
+// ---- the locale's decimal point ---------------------------------------------------
+char _fmt_decimal_point();
+
+// The compiler takes the pointer arguments of the standard functions it
+// knows (printf, sscanf, ...) to be non-null; the library's own checks of
+// them go through this so that they are not dropped.
+template <class T>
+inline T *_fmt_opaque(T *p) {
+    __asm__("" : "+r"(p));
+    return p;
+}

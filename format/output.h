@@ -1,0 +1,134 @@
+// output.h - the formatted output engine's records: conversion records,
+// the argument table, and the output context with its put operation.
+#pragma once
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+// Target kinds.
+enum : int {
+    kTargetArray = 0,
+    kTargetStream = 1,
+    kTargetConsole = 3,
+    kTargetWideArray = 4  // the multibyte intermediate of a wide function
+};
+
+// Conversion flags.
+enum : uint32_t {
+    kFlagLeft = 0x01,      // "-"
+    kFlagPlus = 0x02,      // "+"
+    kFlagBlank = 0x04,     // " "
+    kFlagAlternate = 0x08, // "#"
+    kFlagZero = 0x10,      // "0"
+    kFlagGroup = 0x20      // "'"
+};
+
+// Argument type codes.
+enum : int32_t {
+    kArgNone = 0,
+    kArgInt = 1,
+    kArgShort = 2,
+    kArgLong = 3,
+    kArgUnsigned = 4,
+    kArgUnsignedShort = 5,
+    kArgUnsignedLong = 6,
+    kArgDouble = 7,
+    kArgLongDouble = 8,
+    kArgWideChar = 10,
+    kArgString = 11,
+    kArgPointer = 12,
+    kArgIntPointer = 13,
+    kArgShortPointer = 14,
+    kArgLongPointer = 15,
+    kArgWideString = 16
+};
+
+// One conversion of the format.
+struct FormatRecord {
+    uint32_t flags;
+    int32_t width;          // 0 if none
+    int32_t precision;      // -1 if none
+    int32_t ieee;
+    char size;              // 'h', 'l', 'L' or ' '
+    char letter;
+    int32_t width_arg;      // argument number of a "*" width, 0 if none
+    int32_t precision_arg;  // argument number of a "*" precision, 0 if none
+    int32_t value_arg;      // argument number of the value, 0 if none
+    int32_t type;           // argument type code
+    const char *start;      // the "%" in the format
+    const char *end;        // after the conversion letter
+};
+
+struct FormatArg {
+    int32_t type;
+    union {
+        int32_t i;
+        uint32_t u;
+        void *p;
+        long double x;
+    };
+};
+
+// Where the text goes.  Array targets write straight into the array, with
+// room bytes left for text (SIZE_MAX: no limit; the terminator always has
+// its byte beyond room) while produced keeps counting; stream and console
+// targets collect text in the staging buffer and drain it when full.
+constexpr int kStageSize = 496;
+
+struct OutContext {
+    int kind;
+    char *array;            // kinds 0 and 4: the next byte
+    char *array_start;      // kinds 0 and 4: the first byte
+    size_t room;            // kinds 0 and 4
+    FILE *stream;           // kind 1
+    char *stage;            // kinds 1 and 3
+    int fill;
+    int64_t produced;       // characters written so far
+    int64_t counted;        // characters counted so far (what "%n" stores)
+    int (*drain)(OutContext *c, const char *bytes, int length);  // kinds 1 and 3
+};
+
+// The put operation: count copies of fill before the text (count > 0) or
+// -count copies after it (count < 0).  Returns length + |count|, or -1.
+int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill);
+
+// The common case inline: text alone into an array with room for it.
+inline int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
+    if (count == 0 && (c->kind == kTargetArray || c->kind == kTargetWideArray) && size_t(length) <= c->room &&
+        c->produced + length < 0x7FFFFFFF) {
+        __builtin_memcpy(c->array, text, size_t(length));
+        c->array += length;
+        c->room -= size_t(length);
+        c->produced += length;
+        return length;
+    }
+    return _fmt_put_any(c, text, length, count, fill);
+}
+
+// Whether n more characters keep the count below the largest int; errno 2
+// when they would not.  Checked before a conversion writes in several puts.
+bool _fmt_fits(OutContext *c, int64_t n);
+
+// Write out the staging buffer (kinds 1 and 3): 0 or -1.
+int _fmt_flush(OutContext *c);
+
+// Set up the context of a target: 0, or -1 (errno set) when the staging
+// buffer cannot be allocated.  _fmt_close_target frees it again.
+int _fmt_open_target(OutContext *c, int kind, void *target);
+void _fmt_close_target(OutContext *c);
+
+// A conversion's result besides a character count.
+constexpr int kFmtFailed = -1;   // the output operation failed: the call fails
+constexpr int kFmtMarker = -2;   // error marker: not counted, noted for the result
+
+// The engine over a prepared context (the target's locks are the caller's):
+// characters produced, or the values of __dofmto.
+int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
+
+// Conversions other than floating point, with the value in arg (null for
+// none).  Characters written, kFmtFailed or kFmtMarker.
+int _fmt_convert(OutContext *c, const FormatRecord &r, const FormatArg *arg);
+
+
+extern "C" int _floatfmt(long double value, OutContext *c, const FormatRecord *r);

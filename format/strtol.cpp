@@ -1,0 +1,110 @@
+// Text to integers: strtol, strtoul, atoi, atol.
+#include <ctype.h>
+#include <errno.h>
+#include <stdlib.h>
+#include "format/format.h"
+#include "runtime/crt.h"
+#include "runtime/guard.h"
+
+namespace {
+
+// The value of c as a digit (letters through the locale's lower-case
+// table), or 36 when it is none.
+inline unsigned digit_value(unsigned char c) {
+    if (_ctype[c] & _CT_DIGIT) return unsigned(c - '0');
+    unsigned lower = unsigned(tolower(c));
+    if (lower >= 'a' && lower <= 'z') return lower - 'a' + 10;
+    return 36;
+}
+
+inline const unsigned char *skip_space(const unsigned char *p) {
+    while (_ctype[*p] & _CT_SPACE) ++p;
+    return p;
+}
+
+}  // namespace
+
+uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative, bool *overflow,
+                            bool *bad_radix) {
+    const unsigned char *start = reinterpret_cast<const unsigned char *>(s);
+    const unsigned char *p = skip_space(start);
+    *negative = *p == '-';
+    *overflow = false;
+    *bad_radix = false;
+    if (*p == '+' || *p == '-') ++p;
+    if (end) *end = const_cast<char *>(s);
+    if (radix < 0 || radix == 1 || radix > 36) {
+        *bad_radix = true;
+        return 0;
+    }
+    bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16;
+    if (radix == 0) radix = hex_prefix ? 16 : p[0] == '0' ? 8 : 10;
+    if (radix == 16 && hex_prefix) p += 2;
+    uint32_t limit = 0xFFFFFFFFu / unsigned(radix), last = 0xFFFFFFFFu % unsigned(radix);
+    uint32_t value = 0;
+    const unsigned char *digits = p;
+    for (unsigned d; (d = digit_value(*p)) < unsigned(radix); ++p) {
+        if (value > limit || (value == limit && d > last)) {
+            *overflow = true;
+            value = 0;
+        }
+        value = value * unsigned(radix) + d;
+    }
+    if (end && p != digits) *end = const_cast<char *>(reinterpret_cast<const char *>(p));
+    return value;
+}
+
+extern "C" {
+
+/* strtol */
+long strtol(const char *s, char **end, int radix) {
+    CrtGuard guard;
+    bool negative, overflow, bad_radix;
+    uint32_t v = _fmt_parse_integer(s, end, radix, &negative, &overflow, &bad_radix);
+    if (bad_radix) {
+        _crt_set_errno(EDOM);
+        return 0;
+    }
+    if (negative) {
+        if (!overflow && v <= 0x80000000u) return long(0u - v);
+        _crt_set_errno(ERANGE);
+        return -2147483647l - 1;
+    }
+    if (overflow || v > 0x7FFFFFFFu) {
+        _crt_set_errno(ERANGE);
+        return 2147483647l;
+    }
+    return long(v);
+}
+
+/* strtoul */
+unsigned long strtoul(const char *s, char **end, int radix) {
+    CrtGuard guard;
+    bool negative, overflow, bad_radix;
+    uint32_t v = _fmt_parse_integer(s, end, radix, &negative, &overflow, &bad_radix);
+    if (bad_radix) {
+        _crt_set_errno(EDOM);
+        return 0;
+    }
+    if (overflow) {
+        _crt_set_errno(ERANGE);
+        return 0xFFFFFFFFul;
+    }
+    return negative ? 0u - v : v;
+}
+
+/* atol */
+long atol(const char *s) {
+    CrtGuard guard;
+    const unsigned char *p = skip_space(reinterpret_cast<const unsigned char *>(s));
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    uint32_t v = 0;
+    for (; _ctype[*p] & _CT_DIGIT; ++p) v = v * 10 + unsigned(*p - '0');
+    return long(negative ? 0u - v : v);
+}
+
+/* atoi */
+int atoi(const char *s) { return int(atol(s)); }
+
+}  // extern "C"

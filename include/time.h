@@ -1,0 +1,54 @@
+/* time.h - calendar time, time zones, formatting and parsing of dates. */
+#ifndef _TIME_H
+#define _TIME_H
+#include <_zepdefs.h>
+
+#ifndef _TIME_T_DEFINED
+#define _TIME_T_DEFINED
+typedef long time_t;            /* seconds since 1970-01-01 00:00:00 UTC */
+#endif
+#ifndef _CLOCK_T_DEFINED
+#define _CLOCK_T_DEFINED
+typedef long clock_t;
+#endif
+
+#define CLOCKS_PER_SEC 1000
+#define CLK_TCK CLOCKS_PER_SEC
+
+struct tm {
+    int tm_sec;                 /* 0-61 */
+    int tm_min;                 /* 0-59 */
+    int tm_hour;                /* 0-23 */
+    int tm_mday;                /* 1-31 */
+    int tm_mon;                 /* 0-11 */
+    int tm_year;                /* years since 1900 */
+    int tm_wday;                /* 0 = Sunday */
+    int tm_yday;                /* 0-365 */
+    int tm_isdst;               /* 0 standard, 1 first hour of daylight time,
+                                   2 daylight time, 3 repeated hour (mktime),
+                                   -1 the zone has no daylight time */
+};
+
+_ZEP_BEGIN
+time_t time(time_t *t);
+clock_t clock(void);
+double difftime(time_t end, time_t start);
+time_t mktime(struct tm *tm);
+struct tm *gmtime(const time_t *t);
+struct tm *localtime(const time_t *t);
+char *asctime(const struct tm *tm);
+char *ctime(const time_t *t);
+size_t strftime(char *s, size_t max, const char *format, const struct tm *tm);
+size_t wcsftime(wchar_t *wcs, size_t max, const wchar_t *format, const struct tm *tm);
+char *strptime(const char *text, const char *format, struct tm *tm);
+
+char *_strdate(char *buffer);   /* "mm/dd/yy", 9 bytes */
+char *_strtime(char *buffer);   /* "hh:mm:ss", 9 bytes */
+void _tzset(void);
+
+extern long _timezone;          /* seconds west of UTC */
+extern int _daylight;           /* 1 when the zone has daylight time */
+extern char *_tzname[2];        /* standard and daylight names */
+_ZEP_END
+
+#endif
