@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <string.h>
 #include "format/input.h"
+#include "format/stream_target.h"
 #include "runtime/crt.h"
 #include "runtime/guard.h"
 #include "zephost.h"
@@ -216,7 +217,7 @@ int __goscan(int kind, void *source, const char *format, va_list args, int ieee)
         InSource s = {kind, nullptr, nullptr, nullptr, console_get, console_unget, 0, false};
         return _scan_format(&s, format, args, ieee);
     }
-    if (kind == kSourceStream) _crt_set_errno(EBADFILE);
+    if (kind == kSourceStream) return _scan_stream(static_cast<FILE *>(source), format, args, ieee);
     return -1;
 }
 

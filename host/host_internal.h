@@ -24,9 +24,10 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
-// "LOCPATH=..." naming the library's locale directory when the process
-// has no LOCPATH of its own and that directory exists; else null.
-const char *default_locale_path();
+// Whether a file is a whole 32-bit i386 shared object, every segment inside
+// the file (the loader maps segments straight from the file, so one cut
+// short must be refused before it is mapped).
+bool whole_module(const char *path);
 
 // Exceptions (exception_threads.cpp).  A thread block that becomes a thread's own
 // is attached (alternate signal stack, asynchronous signals routed to

@@ -1,4 +1,4 @@
-// Path information: DosQueryPathInfo, DosSetPathInfo; the host's time
+// Path information: DosQueryPathInfo, DosSetPathInfo, DosSetFileInfo; the host's time
 // stamps and attributes over Linux file status.
 //
 // Stamps are local time (the zone the host clock follows, clock_zone.h) in
@@ -126,6 +126,34 @@ bool append_components(char *out, size_t cb, size_t root_len, const char *rest) 
     return true;
 }
 
+// Write the stamps and the read-only attribute of fs to the file (a path
+// relative to dir, or with a null path the descriptor dir itself).  A stamp
+// that is zero, or that the file already has, is left alone (so that
+// writing back what was read keeps the finer Linux times).
+APIRET apply(int dir, const char *path, const struct statx &sx, const FILESTATUS3 *fs) {
+    FILESTATUS3 now;
+    fill_status(sx, &now);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    if ((fs->fdateLastAccess || fs->ftimeLastAccess) &&
+        (fs->fdateLastAccess != now.fdateLastAccess || fs->ftimeLastAccess != now.ftimeLastAccess))
+        times[0].tv_sec = time_t(zh::from_stamp(fs->fdateLastAccess, fs->ftimeLastAccess)), times[0].tv_nsec = 0;
+    if ((fs->fdateLastWrite || fs->ftimeLastWrite) &&
+        (fs->fdateLastWrite != now.fdateLastWrite || fs->ftimeLastWrite != now.ftimeLastWrite))
+        times[1].tv_sec = time_t(zh::from_stamp(fs->fdateLastWrite, fs->ftimeLastWrite)), times[1].tv_nsec = 0;
+    if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
+        int r = path ? utimensat(dir, path, times, 0) : futimens(dir, times);
+        if (r != 0) return zh::from_errno(errno);
+    }
+    if (!S_ISDIR(sx.stx_mode)) {
+        mode_t mode = sx.stx_mode & 07777;
+        mode_t want = (fs->attrFile & FILE_READONLY) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                     : (mode | S_IWUSR);
+        if (want != mode && (path ? fchmodat(dir, path, want, 0) : fchmod(dir, want)) != 0)
+            return zh::from_errno(errno);
+    }
+    return NO_ERROR;
+}
+
 }  // namespace
 
 namespace zh {
@@ -217,32 +245,20 @@ APIRET DosQueryPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb
 APIRET DosSetPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb, uint32_t options) {
     if (!name || !buf || level != FIL_STANDARD) return ERROR_INVALID_PARAMETER;
     if (cb < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
-    const auto *fs = static_cast<const FILESTATUS3 *>(buf);
     char path[PATH_MAX];
     struct statx sx;
     APIRET rc = query(name, path, sizeof path, &sx);
     if (rc != NO_ERROR) return rc;
-    // A stamp that is zero, or that the file already has, is left alone (so
-    // that writing back what was read keeps the finer Linux times).
-    FILESTATUS3 now;
-    fill_status(sx, &now);
-    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    if ((fs->fdateLastAccess || fs->ftimeLastAccess) &&
-        (fs->fdateLastAccess != now.fdateLastAccess || fs->ftimeLastAccess != now.ftimeLastAccess))
-        times[0].tv_sec = time_t(zh::from_stamp(fs->fdateLastAccess, fs->ftimeLastAccess)), times[0].tv_nsec = 0;
-    if ((fs->fdateLastWrite || fs->ftimeLastWrite) &&
-        (fs->fdateLastWrite != now.fdateLastWrite || fs->ftimeLastWrite != now.ftimeLastWrite))
-        times[1].tv_sec = time_t(zh::from_stamp(fs->fdateLastWrite, fs->ftimeLastWrite)), times[1].tv_nsec = 0;
-    if ((times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) &&
-        utimensat(AT_FDCWD, path, times, 0) != 0)
-        return zh::from_errno(errno);
-    if (!S_ISDIR(sx.stx_mode)) {
-        mode_t mode = sx.stx_mode & 07777;
-        mode_t want = (fs->attrFile & FILE_READONLY) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                     : (mode | S_IWUSR);
-        if (want != mode && chmod(path, want) != 0) return zh::from_errno(errno);
-    }
-    return NO_ERROR;
+    return apply(AT_FDCWD, path, sx, static_cast<const FILESTATUS3 *>(buf));
+}
+
+/* DosSetFileInfo */
+APIRET DosSetFileInfo(HFILE h, uint32_t level, void *buf, uint32_t cb) {
+    if (!buf || level != FIL_STANDARD) return ERROR_INVALID_PARAMETER;
+    if (cb < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    struct statx sx;
+    if (statx(int(h), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return zh::from_errno(errno);
+    return apply(int(h), nullptr, sx, static_cast<const FILESTATUS3 *>(buf));
 }
 
 }  // extern "C"

@@ -81,13 +81,9 @@ void install_block(ThreadBlock *b) {
 // with its NUL, and one more NUL at the end.  An empty string in the Linux
 // environment would read as that end and hide every string after it, so it
 // is left out; a string without "=" is kept as it stands.
-// A process without "LOCPATH" gets the library's locale directory (after
-// its own strings), unless its environment is empty.
 char *build_environment_block() {
     size_t total = 2;
     for (char **e = environ; e && *e; ++e) total += strlen(*e) + 1;
-    const char *locpath = environ && environ[0] ? zh::default_locale_path() : nullptr;
-    if (locpath) total += strlen(locpath) + 1;
     char *block = static_cast<char *>(malloc(total));
     if (!block) return nullptr;
     char *p = block;
@@ -95,11 +91,6 @@ char *build_environment_block() {
         size_t n = strlen(*e);
         if (n == 0) continue;
         memcpy(p, *e, n + 1);
-        p += n + 1;
-    }
-    if (locpath) {
-        size_t n = strlen(locpath);
-        memcpy(p, locpath, n + 1);
         p += n + 1;
     }
     *p++ = 0;

@@ -106,16 +106,16 @@ LocaleObject *load_file(SetlocaleState *st, int c, const char *file) {
     g_services.globals = &_crt_globals;
     char fail[100];
     HMODULE handle = 0;
-    if (ZhModuleLoad(fail, sizeof fail, file, &handle) != 0) return nullptr;
+    if (DosLoadModule(fail, sizeof fail, file, &handle) != 0) return nullptr;
     void *entry = nullptr;
     LocaleObject *lo = nullptr;
-    if (ZhModuleProc(handle, 0, "instantiate", &entry) == 0 && entry) {
+    if (DosQueryProcAddr(handle, 0, "instantiate", &entry) == 0 && entry) {
         st->loaded[c].globals = nullptr;
         lo = reinterpret_cast<LocaleInstantiate>(entry)(&g_services, &st->loaded[c].globals);
     }
     if (!lo || lo->header.magic != kLocaleMagic || !complete_object(lo)) {
         st->loaded[c].globals = nullptr;
-        ZhModuleFree(handle);
+        DosFreeModule(handle);
         return nullptr;
     }
     st->loaded[c].object = lo;
@@ -141,7 +141,9 @@ LocaleObject *search(SetlocaleState *st, int c, const char *file) {
     } else if (join_path(path, ".", 1, file)) {
         if (LocaleObject *lo = load_file(st, c, path)) return lo;
     }
+    // Without LOCPATH of its own the process uses the host's.
     const char *locpath = getenv("LOCPATH");
+    if (!locpath || !*locpath) locpath = ZhLocalePath();
     if (!locpath || !*locpath) return nullptr;
     char dirs[kSearchPath];
     size_t total = strlen(locpath);

@@ -28,3 +28,7 @@ int os_char_length(const char *s);
 bool os_single_byte();
 
 constexpr int kPathMax = 260;
+
+// Raise the process's handle limit by 64 (after a host answer of "too
+// many open files"): 0, or the host's code.
+uint32_t os_raise_handle_limit();

@@ -1,6 +1,7 @@
-// Host time stamps and calendar time.  The host's 16-bit date and time
-// words hold local time; mktime and localtime (the library's zone, which
-// the host clock follows too) convert them.
+// Helpers shared by the operating-system services: host time stamps and
+// calendar time (the host's 16-bit date and time words hold local time;
+// mktime and localtime, in the library's zone that the host clock follows
+// too, convert them), character lengths of path names, the handle limit.
 #include <stdint.h>
 #include <stdlib.h>
 #include <time.h>
@@ -46,4 +47,10 @@ int os_char_length(const char *s) {
     // The built-in map: a byte that is not a lead byte is a character.
     if (CurrentCharmap->mblen == _c_mblen && !_crt_is_lead_byte(uint8_t(*s))) return 1;
     return mblen(s, 2);
+}
+
+uint32_t os_raise_handle_limit() {
+    int32_t delta = 64;
+    uint32_t limit;
+    return DosSetRelMaxFH(&delta, &limit);
 }
