@@ -66,6 +66,9 @@ APIRET handle_status(int fd, FILESTATUS3 *fs);
 int64_t from_stamp(uint16_t date, uint16_t time);
 // True when this process has a handle open on the file (dev, ino).
 bool file_is_open(uint64_t dev, uint64_t ino);
+// Whether a DosOpen handle of any process has the file open (files_io.cpp):
+// 1 or 0, or -1 when the file cannot be opened to look.
+int opened_through_host(const char *linux_path);
 
 // ---- processes (process.cpp) ----------------------------------------------
 // At start: the process block's command line in host form and COMSPEC.
