@@ -7,9 +7,11 @@
 // once the remaining fraction no longer exceeds it, the digits that follow
 // are written as zeros.
 //
-// Scaling is exact where a decimal tie can occur (powers up to 10^55 as
-// multipliers, up to 10^27 as divisors) and carries 126 or more bits
-// elsewhere, so rounding decisions are those of the exact binary value.
+// Scaling is exact for multipliers up to 10^55 and carries 124 or more
+// bits elsewhere; divisors are reciprocals rounded up, and a scaled value
+// that lost bits is rounded up, so it never lies below the exact one and a
+// value on a digit boundary (1000, 0.5 * 10^k) keeps its digits.  Exact
+// ties are recognised from the source value itself.
 #include <string.h>
 #include "format/format.h"
 #include "format/power_tables.h"
@@ -35,6 +37,20 @@ inline void times_ten(Fixed &f) {
     }
 }
 
+constexpr uint32_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                        1000000000};
+
+// f *= m; returns the word carried out of the top.
+inline uint32_t times_small(Fixed &f, uint32_t m) {
+    uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint64_t t = uint64_t(f.w[i]) * m + carry;
+        f.w[i] = uint32_t(t);
+        carry = t >> 32;
+    }
+    return uint32_t(carry);
+}
+
 inline bool greater(const Fixed &a, const Fixed &b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
@@ -55,17 +71,6 @@ void multiply(const uint32_t *a, int na, const uint32_t *b, int nb, uint32_t *ou
     }
 }
 
-// x /= d in place; returns the remainder.
-uint32_t divide(uint32_t *x, int n, uint32_t d) {
-    uint32_t r = 0;
-    for (int i = n - 1; i >= 0; --i) {
-        uint32_t q;
-        __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(x[i]), "d"(r), "rm"(d));
-        x[i] = q;
-    }
-    return r;
-}
-
 // A table power as four words, least significant first.
 inline void load(const Pow128 &p, uint32_t *out) {
     for (int i = 0; i < 4; ++i) out[i] = p.w[3 - i];
@@ -79,78 +84,63 @@ uint32_t bits_at(const uint32_t *x, int n, int pos) {
     return (word(q) >> r) | (word(q + 1) << (32 - r));
 }
 
-// f = x * 2^shift, with the bits shifted out below kept as a sticky bit.
-// False when the result does not fit in 128 bits.
+// f = x * 2^shift, rounded up when bits are shifted out below.  False when
+// the result does not fit in 128 bits.
 bool to_fixed(const uint32_t *x, int n, int shift, Fixed &f) {
-    for (int i = 0; i < 4; ++i) f.w[i] = bits_at(x, n, 32 * i - shift);
-    for (int i = 4; 32 * i - shift < 32 * n; ++i)
-        if (bits_at(x, n, 32 * i - shift)) return false;
-    if (shift < 0) {
-        int lost = -shift;
-        bool sticky = false;
-        for (int i = 0; i < n && 32 * i < lost; ++i) {
-            uint32_t w = x[i];
-            if (32 * i + 32 > lost) w &= (1u << (lost - 32 * i)) - 1;
-            sticky |= w != 0;
+    bool lost = false;
+    if (shift >= 0) {
+        for (int i = 0; i < 4; ++i) f.w[i] = bits_at(x, n, 32 * i - shift);
+        for (int i = 4; 32 * i - shift < 32 * n; ++i)
+            if (bits_at(x, n, 32 * i - shift)) return false;
+    } else {
+        int drop = -shift, q = drop >> 5, r = drop & 31;
+        auto word = [&](int i) -> uint32_t { return i < n ? x[i] : 0; };
+        for (int i = 0; i < 4; ++i)
+            f.w[i] = r ? (word(q + i) >> r) | (word(q + i + 1) << (32 - r)) : word(q + i);
+        if (r ? (word(q + 4) >> r) != 0 : word(q + 4) != 0) return false;
+        for (int i = q + 5; i < n; ++i)
+            if (x[i]) return false;
+        for (int i = 0; i < q && i < n; ++i) lost |= x[i] != 0;
+        if (r && q < n) lost |= (x[q] & ((1u << r) - 1)) != 0;
+    }
+    if (lost) {
+        for (int i = 0; i < 4 && ++f.w[i] == 0; ++i) {
         }
-        if (sticky) f.w[0] |= 1;
     }
     return true;
 }
 
-// Product of two table powers: four words and the exponent of their unit.
-int multiply_powers(const Pow128 &a, const Pow128 &b, uint32_t *out) {
+// Product of two table powers: four words (rounded up when up is set) and
+// the exponent of their unit.
+int multiply_powers(const Pow128 &a, const Pow128 &b, uint32_t *out, bool up) {
     uint32_t x[4], y[4], p[8];
     load(a, x);
     load(b, y);
     multiply(x, 4, y, 4, p);
     for (int i = 0; i < 4; ++i) out[i] = p[4 + i];
+    if (up && (p[0] | p[1] | p[2] | p[3]))
+        for (int i = 0; i < 4 && ++out[i] == 0; ++i) {
+        }
     return (a.exp - 127) + (b.exp - 127) + 128;
 }
 
 // f = (m * 2^e2) * 10^-k in Q4.124.  False when the result is 16 or more.
 bool scale(uint64_t m, int e2, int k, Fixed &f) {
     uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
-    uint32_t x[8], t[4];
-    int n, unit;  // value = x * 2^unit
-    if (k == 0) {
-        x[0] = mw[0];
-        x[1] = mw[1];
-        n = 2;
-        unit = e2;
-    } else if (k < 0 || k > 27) {
-        const Pow128 *small = k < 0 ? _fmt_pow10_small : _fmt_pow10m_small;
-        const Pow128 *large = k < 0 ? _fmt_pow10_large : _fmt_pow10m_large;
-        int a = k < 0 ? -k : k;
-        int tunit;
-        if (a < 64) {
-            load(small[a], t);
-            tunit = small[a].exp - 127;
-        } else {
-            tunit = multiply_powers(small[a & 63], large[a >> 6], t);
-        }
-        multiply(mw, 2, t, 4, x);
-        n = 6;
-        unit = e2 + tunit;
+    if (k == 0) return to_fixed(mw, 2, e2 + 124, f);
+    const Pow128 *small = k < 0 ? _fmt_pow10_small : _fmt_pow10m_small;
+    const Pow128 *large = k < 0 ? _fmt_pow10_large : _fmt_pow10m_large;
+    int a = k < 0 ? -k : k;
+    uint32_t t[4], x[6];
+    int unit;
+    if (a < 64) {
+        load(small[a], t);
+        unit = small[a].exp - 127;
     } else {
-        // Exact division by 5^k; the factor 2^-k goes into the unit.
-        for (int i = 0; i < 4; ++i) x[i] = 0;
-        x[4] = mw[0];
-        x[5] = mw[1];
-        n = 6;
-        bool inexact = false;
-        int left = k;
-        while (left > 0) {
-            int step = left > 13 ? 13 : left;
-            uint32_t d = 1;
-            for (int i = 0; i < step; ++i) d *= 5;
-            inexact |= divide(x, n, d) != 0;
-            left -= step;
-        }
-        if (inexact) x[0] |= 1;
-        unit = e2 - 128 - k;
+        unit = multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
     }
-    return to_fixed(x, n, unit + 124, f);
+    multiply(mw, 2, t, 4, x);
+    return to_fixed(x, 6, e2 + unit + 124, f);
 }
 
 // An upper estimate of log10(m * 2^(e - 63)), m normalised, rounded down:
@@ -272,6 +262,25 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     f.w[3] &= kFractionMask;
     int written = 1;
     while (written < count && !greater(bound, f)) {
+        int chunk = count - written < 9 ? count - written : 9;
+        if (chunk >= 2) {
+            // Several digits at once while the bound stays below one half:
+            // a stop inside the chunk would only have left zeros that the
+            // chunk writes too, and no rounding.
+            Fixed next = bound;
+            if (times_small(next, kPowersOfTen[chunk]) == 0 && next.w[3] < 0x08000000) {
+                uint32_t high = times_small(f, kPowersOfTen[chunk]);
+                uint32_t digits = high << 4 | f.w[3] >> 28;
+                f.w[3] &= kFractionMask;
+                for (int i = chunk - 1; i >= 0; --i) {
+                    buf[written + i] = char('0' + digits % 10);
+                    digits /= 10;
+                }
+                written += chunk;
+                bound = next;
+                continue;
+            }
+        }
         times_ten(f);
         buf[written++] = char('0' + integer_part(f));
         f.w[3] &= kFractionMask;

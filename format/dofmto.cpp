@@ -6,7 +6,9 @@
 #include <errno.h>
 #include <string.h>
 #include "format/array_target.h"
+#include "format/format.h"
 #include "format/output.h"
+#include "format/stream_target.h"
 #include "runtime/crt.h"
 #include "runtime/guard.h"
 #include "zephost.h"
@@ -240,19 +242,21 @@ const FormatArg *argument(Tables &t, int n) {
     return n > 0 && n <= t.arg_limit() ? &t.arg(n) : &none;
 }
 
-// One conversion of the second pass.
-int format_one(OutContext *c, Tables &t, FormatRecord r) {
-    if (r.width_arg) {
-        int32_t w = argument(t, r.width_arg)->i;
+// A "*" width or precision taken from its argument.
+void apply_star(FormatRecord &r, const int32_t *width, const int32_t *precision) {
+    if (width) {
+        int32_t w = *width;
         if (w < 0) {
             r.flags |= kFlagLeft;
             w = w == INT32_MIN ? kMostNumber : -w;
         }
         r.width = w;
     }
-    if (r.precision_arg) r.precision = argument(t, r.precision_arg)->i;
+    if (precision) r.precision = *precision;
     if (r.precision < 0) r.precision = -1;
-    const FormatArg *a = argument(t, r.value_arg);
+}
+
+int dispatch(OutContext *c, FormatRecord &r, const FormatArg *a) {
     switch (r.letter) {
     case '%':
         return _fmt_put(c, "%", 1, 0, ' ');
@@ -269,9 +273,69 @@ int format_one(OutContext *c, Tables &t, FormatRecord r) {
     }
 }
 
+// One conversion of the second pass.
+int format_one(OutContext *c, Tables &t, FormatRecord r) {
+    apply_star(r, r.width_arg ? &argument(t, r.width_arg)->i : nullptr,
+               r.precision_arg ? &argument(t, r.precision_arg)->i : nullptr);
+    return dispatch(c, r, argument(t, r.value_arg));
+}
+
+// Adds a conversion's result to the count; false when the call fails.
+bool account(OutContext *c, int n, int &error) {
+    if (n == kFmtFailed) return false;
+    if (n == kFmtMarker) {
+        if (!error) error = int(-c->counted - 2);
+    } else {
+        c->counted += n;
+    }
+    return true;
+}
+
+int finish(OutContext *c, int error) {
+    if (c->kind == kTargetArray || c->kind == kTargetWideArray) {
+        *c->array = 0;
+        return int(c->counted);
+    }
+    return error ? error : int(c->counted);
+}
+
+// A format without "n$" numbers takes its arguments in order of use, so one
+// pass fetches them as it goes, with the same result as the two passes.
+int format_in_order(OutContext *c, const char *format, va_list args, int ieee) {
+    va_list ap;
+    va_copy(ap, args);
+    int error = 0, seq = 1, result = -1;
+    const char *p = format;
+    for (;;) {
+        const char *percent = p;
+        while (*percent && *percent != '%') ++percent;
+        if (percent > p) {
+            int n = _fmt_put(c, p, int(percent - p), 0, ' ');
+            if (n < 0) goto done;
+            c->counted += n;
+        }
+        if (!*percent) break;
+        FormatRecord r;
+        p = parse(percent + 1, r, ieee, seq);
+        int32_t width, precision;
+        if (r.width_arg) width = va_arg(ap, int32_t);
+        if (r.precision_arg) precision = va_arg(ap, int32_t);
+        apply_star(r, r.width_arg ? &width : nullptr, r.precision_arg ? &precision : nullptr);
+        FormatArg a;
+        a.type = r.type;
+        if (r.type != kArgNone) fetch(a, ap);
+        if (!account(c, dispatch(c, r, &a), error)) goto done;
+    }
+    result = finish(c, error);
+done:
+    va_end(ap);
+    return result;
+}
+
 }  // namespace
 
 int _fmt_format(OutContext *c, const char *format, va_list args, int ieee) {
+    if (!strchr(format, '$')) return format_in_order(c, format, args, ieee);
     Tables t;
     if (!prepare(t, format, args, ieee)) {
         _crt_set_errno(ENOMEM);
@@ -287,20 +351,10 @@ int _fmt_format(OutContext *c, const char *format, va_list args, int ieee) {
             c->counted += n;
         }
         if (i == t.count()) break;
-        int n = format_one(c, t, t.record(i));
-        if (n == kFmtFailed) return -1;
-        if (n == kFmtMarker) {
-            if (!error) error = int(-c->counted - 2);
-        } else {
-            c->counted += n;
-        }
+        if (!account(c, format_one(c, t, t.record(i)), error)) return -1;
         p = t.record(i).end;
     }
-    if (c->kind == kTargetArray || c->kind == kTargetWideArray) {
-        *c->array = 0;
-        return int(c->counted);
-    }
-    return error ? error : int(c->counted);
+    return finish(c, error);
 }
 
 int _fmt_to_array(char *buf, size_t room, const char *format, va_list ap, int ieee, int kind) {
@@ -319,10 +373,8 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
     if (!format) return -1;
     if (kind == kTargetArray || kind == kTargetWideArray)
         return _fmt_to_array(static_cast<char *>(target), kUnbounded, format, args, ieee, kind);
-    if (kind != kTargetConsole) {
-        if (kind == kTargetStream) _crt_set_errno(EBADFILE);
-        return -1;
-    }
+    if (kind == kTargetStream) return _fmt_to_stream(static_cast<FILE *>(target), format, args, ieee);
+    if (kind != kTargetConsole) return -1;
     OutContext c;
     if (_fmt_open_target(&c, kind, target) < 0) return -1;
     int n = _fmt_format(&c, format, args, ieee);

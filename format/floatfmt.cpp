@@ -1,5 +1,6 @@
 // _floatfmt: the floating-point conversions of printf ("e", "E", "f",
 // "F", "g", "G") over the digit generator.
+#include <string.h>
 #include "format/format.h"
 #include "format/output.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 constexpr int kMostDigits = 22;   // significant digits of "e" and "g"
 constexpr int kFixedCap = kDigitsMax;
+constexpr int kMostInline = 128;  // longest number assembled in one piece
 
 // The pieces of one formatted number, in output order.
 struct Pieces {
@@ -90,6 +92,28 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
     else if (zero_pad) zeros = pad;
     else left = pad;
     char point = _fmt_decimal_point();
+    if (length + zeros <= kMostInline) {  // one text, padded with blanks
+        char text[kMostInline];
+        char *o = text;
+        auto add = [&](const char *from, int n) {
+            memcpy(o, from, size_t(n));
+            o += n;
+        };
+        auto add_zeros = [&](int n) {
+            memset(o, '0', size_t(n));
+            o += n;
+        };
+        add(s.sign, s.sign_length);
+        add_zeros(zeros);
+        add(s.whole, s.whole_length);
+        add_zeros(s.whole_zeros);
+        if (s.point) *o++ = point;
+        add_zeros(s.lead_zeros);
+        add(s.fraction, s.fraction_length);
+        add_zeros(s.trail_zeros);
+        add(s.exponent, s.exponent_length);
+        return _fmt_put(c, text, int(o - text), right ? -right : left, ' ');
+    }
     int k, total = 0;
     if ((k = _fmt_put(c, s.sign, s.sign_length, left, ' ')) < 0) return -1;
     total += k;

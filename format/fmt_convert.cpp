@@ -16,7 +16,8 @@ size_t bounded_length(const char *s, size_t most) {
     return z ? size_t(static_cast<const char *>(z) - s) : most;
 }
 
-constexpr int kMostSeparator = 8;  // bytes of a thousands separator used
+constexpr int kMostSeparator = 8;     // bytes of a thousands separator used
+constexpr int kMostInlineZeros = 40;  // leading zeros assembled with the digits
 
 // Blanks around a text of the given length: put's count for the width.
 inline int blank_count(const FormatRecord &r, int length) {
@@ -78,7 +79,7 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     }
     if (size == 'h') value &= 0xFFFF;
 
-    char buf[16 + 9 * kMostSeparator];
+    char buf[kMostInlineZeros + 4 + 16 + 9 * kMostSeparator];
     char *end = buf + sizeof buf, *digits = end;
     unsigned base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
     const char *set = letter == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
@@ -100,23 +101,29 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     int64_t body = int64_t(prefix_length) + zeros + n;
     int pad = r.width > body ? int(r.width - body) : 0;
     if (!_fmt_fits(c, body + pad)) return kFmtFailed;
-    int total = 0, k;
-    if (flags & kFlagLeft) {
-        if ((k = _fmt_put(c, prefix, prefix_length, 0, ' ')) < 0) return kFmtFailed;
-        total += k;
-        if ((k = _fmt_put(c, digits, n, zeros, '0')) < 0) return kFmtFailed;
-        total += k;
-        if (pad && (k = _fmt_put(c, "", 0, -pad, ' ')) < 0) return kFmtFailed;
-        return total + (pad ? k : 0);
-    }
-    if (flags & kFlagZero) {
+    if ((flags & kFlagZero) && !(flags & kFlagLeft)) {
         zeros += pad;
         pad = 0;
     }
-    if ((k = _fmt_put(c, prefix, prefix_length, pad, ' ')) < 0) return kFmtFailed;
+    int blanks = (flags & kFlagLeft) ? -pad : pad;
+    if (zeros <= kMostInlineZeros) {  // sign or prefix, zeros and digits as one text
+        digits -= zeros;
+        memset(digits, '0', size_t(zeros));
+        digits -= prefix_length;
+        memcpy(digits, prefix, size_t(prefix_length));
+        int k = _fmt_put(c, digits, int(end - digits), blanks, ' ');
+        return k < 0 ? kFmtFailed : k;
+    }
+    int total = 0, k;
+    if ((k = _fmt_put(c, prefix, prefix_length, blanks > 0 ? blanks : 0, ' ')) < 0) return kFmtFailed;
     total += k;
     if ((k = _fmt_put(c, digits, n, zeros, '0')) < 0) return kFmtFailed;
-    return total + k;
+    total += k;
+    if (blanks < 0) {
+        if ((k = _fmt_put(c, "", 0, blanks, ' ')) < 0) return kFmtFailed;
+        total += k;
+    }
+    return total;
 }
 
 int convert_string(OutContext *c, const FormatRecord &r, const char *s) {

@@ -33,3 +33,12 @@ uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative
 
 // ---- the locale's decimal point ---------------------------------------------------
 char _fmt_decimal_point();
+
+// The compiler takes the pointer arguments of the standard functions it
+// knows (printf, sscanf, ...) to be non-null; the library's own checks of
+// them go through this so that they are not dropped.
+template <class T>
+inline T *_fmt_opaque(T *p) {
+    __asm__("" : "+r"(p));
+    return p;
+}

@@ -91,7 +91,20 @@ struct OutContext {
 
 // The put operation: count copies of fill before the text (count > 0) or
 // -count copies after it (count < 0).  Returns length + |count|, or -1.
-int _fmt_put(OutContext *c, const char *text, int length, int count, char fill);
+int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill);
+
+// The common case inline: text alone into an array with room for it.
+inline int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
+    if (count == 0 && (c->kind == kTargetArray || c->kind == kTargetWideArray) && size_t(length) <= c->room &&
+        c->produced + length < 0x7FFFFFFF) {
+        __builtin_memcpy(c->array, text, size_t(length));
+        c->array += length;
+        c->room -= size_t(length);
+        c->produced += length;
+        return length;
+    }
+    return _fmt_put_any(c, text, length, count, fill);
+}
 
 // Whether n more characters keep the count below the largest int; errno 2
 // when they would not.  Checked before a conversion writes in several puts.

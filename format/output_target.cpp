@@ -64,7 +64,7 @@ bool _fmt_fits(OutContext *c, int64_t n) {
     return false;
 }
 
-int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
+int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill) {
     int pad = count < 0 ? -count : count;
     int64_t total = int64_t(length) + pad;
     if (!_fmt_fits(c, total)) return -1;

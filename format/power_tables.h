@@ -17,5 +17,5 @@ static_assert(sizeof(Pow128) == 20);
 
 extern const Pow128 _fmt_pow10_small[64];    // 10^n
 extern const Pow128 _fmt_pow10_large[78];    // 10^(64k)
-extern const Pow128 _fmt_pow10m_small[64];   // 10^-n
-extern const Pow128 _fmt_pow10m_large[78];   // 10^-(64k)
+extern const Pow128 _fmt_pow10m_small[64];   // 10^-n, rounded up
+extern const Pow128 _fmt_pow10m_large[78];   // 10^-(64k), rounded up

@@ -3,6 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include "format/array_target.h"
+#include "format/format.h"
 #include "runtime/guard.h"
 
 extern "C" {
@@ -12,7 +13,7 @@ int sprintf(char *buf, const char *format, ...) {
     CrtGuard guard;
     va_list ap;
     va_start(ap, format);
-    int n = _fmt_to_array(buf, kUnbounded, format, ap, 0, kTargetArray);
+    int n = _fmt_to_array(_fmt_opaque(buf), kUnbounded, _fmt_opaque(format), ap, 0, kTargetArray);
     va_end(ap);
     return n;
 }
@@ -22,7 +23,7 @@ int _sprintf_ansi(char *buf, const char *format, ...) {
     CrtGuard guard;
     va_list ap;
     va_start(ap, format);
-    int n = _fmt_to_array(buf, kUnbounded, format, ap, 0, kTargetArray);
+    int n = _fmt_to_array(_fmt_opaque(buf), kUnbounded, _fmt_opaque(format), ap, 0, kTargetArray);
     va_end(ap);
     return n;
 }
@@ -32,7 +33,7 @@ int _sprintfieee(char *buf, const char *format, ...) {
     CrtGuard guard;
     va_list ap;
     va_start(ap, format);
-    int n = _fmt_to_array(buf, kUnbounded, format, ap, 1, kTargetArray);
+    int n = _fmt_to_array(_fmt_opaque(buf), kUnbounded, _fmt_opaque(format), ap, 1, kTargetArray);
     va_end(ap);
     return n;
 }
@@ -40,13 +41,13 @@ int _sprintfieee(char *buf, const char *format, ...) {
 /* vsprintf */
 int vsprintf(char *buf, const char *format, va_list ap) {
     CrtGuard guard;
-    return _fmt_to_array(buf, kUnbounded, format, ap, 0, kTargetArray);
+    return _fmt_to_array(_fmt_opaque(buf), kUnbounded, _fmt_opaque(format), ap, 0, kTargetArray);
 }
 
 /* _vsprintfieee */
 int _vsprintfieee(char *buf, const char *format, va_list ap) {
     CrtGuard guard;
-    return _fmt_to_array(buf, kUnbounded, format, ap, 1, kTargetArray);
+    return _fmt_to_array(_fmt_opaque(buf), kUnbounded, _fmt_opaque(format), ap, 1, kTargetArray);
 }
 
 }  // extern "C"

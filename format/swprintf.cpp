@@ -9,6 +9,7 @@
 #include "format/array_target.h"
 #include "locale/objects.h"
 #include "runtime/crt.h"
+#include "format/format.h"
 #include "runtime/guard.h"
 
 namespace {
@@ -78,7 +79,7 @@ int _swprintf_ansi(wchar_t *buf, size_t n, const wchar_t *format, ...) {
     CrtGuard guard;
     va_list ap;
     va_start(ap, format);
-    int r = wide_format(buf, n, format, ap, 0);
+    int r = wide_format(_fmt_opaque(buf), n, _fmt_opaque(format), ap, 0);
     va_end(ap);
     return r;
 }
@@ -88,7 +89,7 @@ int _swprintfieee(wchar_t *buf, size_t n, const wchar_t *format, ...) {
     CrtGuard guard;
     va_list ap;
     va_start(ap, format);
-    int r = wide_format(buf, n, format, ap, 1);
+    int r = wide_format(_fmt_opaque(buf), n, _fmt_opaque(format), ap, 1);
     va_end(ap);
     return r;
 }
@@ -96,13 +97,13 @@ int _swprintfieee(wchar_t *buf, size_t n, const wchar_t *format, ...) {
 /* vswprintf */
 int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list ap) {
     CrtGuard guard;
-    return wide_format(buf, n, format, ap, 0);
+    return wide_format(_fmt_opaque(buf), n, _fmt_opaque(format), ap, 0);
 }
 
 /* _vswprintfieee */
 int _vswprintfieee(wchar_t *buf, size_t n, const wchar_t *format, va_list ap) {
     CrtGuard guard;
-    return wide_format(buf, n, format, ap, 1);
+    return wide_format(_fmt_opaque(buf), n, _fmt_opaque(format), ap, 1);
 }
 
 }  // extern "C"

@@ -42,6 +42,7 @@ int _heap_startup(void) {
         return -1;
     }
     _reg_heap = h;
+    g_runtime_range = {h, h->lowest, h->highest};
     heap_cache_startup(h);
     _CrtGetLocalData()->default_heap = h;
     return _CreateSem(&_heap_check_lock, false) == 0 ? 0 : -1;
@@ -50,6 +51,8 @@ int _heap_startup(void) {
 void _heap_shutdown(void) {
     UserHeap *h = _reg_heap;
     if (!h) return;
+    g_runtime_range.heap = nullptr;
+    g_cache_heap = nullptr;
     h->signature = kHeapDead;
     h->signature2 = kHeapDead;
     _CloseSem(&h->lock);

@@ -24,6 +24,11 @@ HostProcessInfo *process_info();
 // where libzephost.so lives.  Empty string when it cannot be found.
 const char *data_dir();
 
+// Whether a file is a whole 32-bit i386 shared object, every segment inside
+// the file (the loader maps segments straight from the file, so one cut
+// short must be refused before it is mapped).
+bool whole_module(const char *path);
+
 // Exceptions (exception_threads.cpp).  A thread block that becomes a thread's own
 // is attached (alternate signal stack, asynchronous signals routed to
 // thread 1) and detached when the thread ends.

@@ -111,7 +111,31 @@ int __dofmto(int kind, void *target, const char *format, va_list args, int ieee)
 
 
 /* ---- formatted input ------------------------------------------------ */
+/* The "ieee" forms also read infinity and NaN and know "%F". */
+int scanf(const char *format, ...);
+int _scanf_ansi(const char *format, ...);
+int _scanfieee(const char *format, ...);
+int fscanf(FILE *stream, const char *format, ...);
+int _fscanf_ansi(FILE *stream, const char *format, ...);
+int _fscanfieee(FILE *stream, const char *format, ...);
+int sscanf(const char *text, const char *format, ...);
+int _sscanf_ansi(const char *text, const char *format, ...);
+int _sscanfieee(const char *text, const char *format, ...);
+int _swscanf_ansi(const wchar_t *text, const wchar_t *format, ...);
+int _swscanfieee(const wchar_t *text, const wchar_t *format, ...);
+/* The engine: source kind 0 string, 1 stream, 2 console, 4 wide copy. */
+int __goscan(int kind, void *source, const char *format, va_list args, int ieee);
 
+
+/* ---- C99 forms beyond the library's own ---------------------------------- */
+int snprintf(char *buf, size_t size, const char *format, ...);
+int vsnprintf(char *buf, size_t size, const char *format, va_list args);
+int vscanf(const char *format, va_list args);
+int vfscanf(FILE *stream, const char *format, va_list args);
+int vsscanf(const char *text, const char *format, va_list args);
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
 
 /* ---- POSIX names -------------------------------------------------------- */
 FILE *fdopen(int handle, const char *mode);

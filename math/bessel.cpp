@@ -21,8 +21,10 @@ template <int A, int P>
 ext asymptotic(double a, const double (&amplitude)[A], const double (&phase)[P], ext shift, bool sine) {
     ext inv = 1.0L / a;
     ext t = 32.0L * inv * inv - 1.0L;
-    ext m = (0.75L + x87::chebyshev(amplitude, t)) / x87::sqrt(a);
-    ext d = x87::chebyshev(phase, t) * inv - shift;
+    ext c1, c2;
+    x87::chebyshev2(phase, amplitude, t, &c2, &c1);
+    ext m = (0.75L + c1) / x87::sqrt(a);
+    ext d = c2 * inv - shift;
     return m * (sine ? x87::sin_shifted(a, d) : x87::cos_shifted(a, d));
 }
 
@@ -79,8 +81,7 @@ double domain(const char *name, double x, const double *order) {
 
 // The rounded result of a core, computed without traps.
 double rounded(ext (*core)(double), double x) {
-    x87::QuietUnit quiet;
-    return x87::to_double(core(x));
+    return x87::round_result(core(x));
 }
 
 }  // namespace

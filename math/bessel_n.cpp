@@ -100,9 +100,8 @@ double _jn(int n, double x) {
     int order = n < 0 ? (n == -2147483647 - 1 ? 2147483646 : -n) : n;
     double arg = n < 0 && n != -2147483647 - 1 ? -x : x;
     {
-        x87::QuietUnit quiet;
         ext v = special::jn_core(order, arg);
-        if (!special::tiny(v) && v != 0) return x87::to_double(v);
+        if (!special::tiny(v) && v != 0) return x87::round_result(v);
     }
     // Only a result below the double range underflows.
     return report(kMathUnderflow, "_jn", x, n, ERANGE, 0.0);
@@ -118,10 +117,9 @@ double _yn(int n, double x) {
     bool negate = n < 0 && (order & 1);
     double r;
     {
-        x87::QuietUnit quiet;
         ext v = special::yn_core(int(order > 2147483647u ? 2147483646u : order), x);
         if (negate) v = -v;
-        r = x87::to_double(v);
+        r = x87::round_result(v);
     }
     if (x87::is_inf(r)) return report(kMathOverflow, "_yn", x, n, ERANGE, r);
     return r;

@@ -74,13 +74,12 @@ extern "C" {
 double _gamma(double x) {
     uint32_t kind;
     {
-        x87::QuietUnit quiet;
         if (x87::is_nan(x)) kind = kKindOtherFault;
         else if (x <= 0.0) kind = kKindGammaDomain;
         else if (x87::is_inf(x)) kind = kKindOverflow;
         else {
             x87::ext v = special::lgamma_core(x);
-            if (!special::overflows(v)) return x87::to_double(v);
+            if (!special::overflows(v)) return x87::round_result(v);
             kind = kKindOverflow;
         }
     }

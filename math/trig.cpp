@@ -1,6 +1,7 @@
 // Sine and cosine of a large argument plus a small shift, as the Bessel
 // functions' phases need them: the argument is reduced by pi/2 exactly
-// enough for any double up to 2^52, and the unit evaluates the rest.
+// enough for any double up to 2^52, and the unit evaluates the rest.  Also
+// the quiet rounding of results beyond the normal double range.
 #include "math/x87.h"
 
 namespace x87 {
@@ -72,6 +73,14 @@ ext sin_shifted(double a, ext d) {
     case 2: return -unit_sin(s);
     default: return -unit_cos(s);
     }
+}
+
+double round_quietly(ext v) {
+    uint16_t saved = _fp_raw_control(), quiet = uint16_t(saved | kFpExceptionMasks);
+    __asm__ volatile("fldcw %0" : : "m"(quiet) : "memory");
+    double d = to_double(v);
+    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(saved) : "memory");
+    return d;
 }
 
 }  // namespace x87

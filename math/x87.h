@@ -9,29 +9,30 @@ namespace x87 {
 
 typedef long double ext;
 
-// For a computation that must not trap: every exception masked, extended
-// precision, round to nearest.  On leaving, the caller's word comes back;
-// a flag raised meanwhile that the caller's word unmasks is cleared first,
-// so that nothing is left pending.
-struct QuietUnit {
-    QuietUnit() : saved(_fp_raw_control()) {
-        uint16_t quiet = kFpQuietControl;
-        __asm__ volatile("fldcw %0" : : "m"(quiet) : "memory");
-    }
-    ~QuietUnit() {
-        if (_fp_status_word() & ~saved & kFpExceptionMasks) __asm__ volatile("fnclex" ::: "memory");
-        __asm__ volatile("fldcw %0" : : "m"(saved) : "memory");
-    }
-    QuietUnit(const QuietUnit &) = delete;
-    QuietUnit &operator=(const QuietUnit &) = delete;
-    uint16_t saved;
-};
+// The special functions compute under the caller's control word (loading
+// a word that unmasks an exception is slow on many processors): their
+// arithmetic is arranged so that no operation can raise an unmasked
+// exception, and only the final rounding of a result outside the normal
+// double range runs with every exception masked.
 
 // The value rounded to double (the compiler would keep extended precision).
-inline double to_double(ext v) {
+inline double to_double(long double v) {
     double d;
     __asm__ volatile("fstpl %0" : "=m"(d) : "t"(v) : "st");
     return d;
+}
+
+// Rounding with every exception masked, for a value beyond the normal
+// range: an infinity, a subnormal or zero comes back without a trap, and
+// no flag is left that the caller's word would raise.
+double round_quietly(long double v);
+
+// The value rounded to double, without a trap whatever its magnitude.
+inline double round_result(long double v) {
+    long double a = __builtin_fabsl(v);
+    if (v == 0 || (a >= 2.2250738585072013830902327e-308L && a < 1.7976931348623158079372897e308L))
+        return to_double(v);
+    return round_quietly(v);
 }
 
 inline uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
@@ -91,9 +92,11 @@ inline ext scale(ext v, ext n) {
     return r;
 }
 
-// e^x for |x| below about 11000 (beyond it the result is 0 or infinite
-// in extended): x = n ln 2 + r with ln 2 in two parts, then 2^(r log2 e).
+// e^x: x = n ln 2 + r with ln 2 in two parts, then 2^(r log2 e); beyond
+// the extended range 0 or +infinity, without an exception.
 inline ext exp(ext x) {
+    if (x > 11400.0L) return __builtin_infl();
+    if (x < -11400.0L) return 0.0L;
     constexpr ext kLog2e = 1.442695040888963407359925L;
     constexpr ext kLn2Head = 0.6931471805592082;            // 40 bits: n * head is exact
     constexpr ext kLn2Tail = 7.37100256516779890183404e-13L;
@@ -102,22 +105,47 @@ inline ext exp(ext x) {
     return scale(exp2_fraction(r * kLog2e), n);
 }
 
-// Horner's rule over coefficients given highest term first.
+// A polynomial with coefficients given highest term first, by Horner's
+// rule in t^2 over the even and the odd powers: two independent chains,
+// each from its highest term down.
 template <int N> inline ext horner(const ext (&c)[N], ext t) {
-    ext s = c[0];
-    for (int i = 1; i < N; ++i) s = s * t + c[i];
-    return s;
+    ext t2 = t * t, a = c[0], b = N > 1 ? c[1] : 0.0L;
+    for (int i = 2; i < N; i += 2) {
+        a = a * t2 + c[i];
+        if (i + 1 < N) b = b * t2 + c[i + 1];
+    }
+    return (N & 1) ? a + t * b : a * t + b;
 }
 
-// Chebyshev sum (b(1) - b(3)) / 2 over c[0..N-1] at t in [-1, 1].
+// Chebyshev sum (b(1) - b(3)) / 2 over c[0..N-1] at t in [-1, 1], with
+// b(k) = 2t b(k+1) - b(k+2) + c[k].
 template <int N> inline ext chebyshev(const double (&c)[N], ext t) {
     ext two_t = t + t, b0 = 0, b1 = 0, b2 = 0;
     for (int k = N - 1; k >= 0; --k) {
         b2 = b1;
         b1 = b0;
-        b0 = two_t * b1 - b2 + c[k];
+        b0 = two_t * b1 + (c[k] - b2);
     }
     return (b0 - b2) * 0.5L;
+}
+
+// Two Chebyshev sums at the same t, evaluated side by side (N >= M).
+template <int N, int M>
+inline void chebyshev2(const double (&c)[N], const double (&d)[M], ext t, ext *first, ext *second) {
+    static_assert(N >= M);
+    ext two_t = t + t, b0 = 0, b1 = 0, b2 = 0, e0 = 0, e1 = 0, e2 = 0;
+    for (int k = N - 1; k >= 0; --k) {
+        b2 = b1;
+        b1 = b0;
+        b0 = two_t * b1 + (c[k] - b2);
+        if (k < M) {
+            e2 = e1;
+            e1 = e0;
+            e0 = two_t * e1 + (d[k] - e2);
+        }
+    }
+    *first = (b0 - b2) * 0.5L;
+    *second = (e0 - e2) * 0.5L;
 }
 
 // cos(a + d) and sin(a + d) for a double 0 <= a <= 2^52 and |d| < 1: a is

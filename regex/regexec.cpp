@@ -38,6 +38,15 @@ bool program_has_groups(const regex_t *re) {
     return false;
 }
 
+// The byte every match begins with when the program starts with a literal
+// (single-byte text only), else -1: the scan then skips with strchr.
+int leading_byte(const regex_t *re, const TextModel *tm) {
+    if (tm->multibyte) return -1;
+    if (re->code[0] == OP_CHAR) return re->code[1];
+    if (re->code[0] == OP_STRING) return re->code[2];
+    return -1;
+}
+
 regoff_t offset(const char *string, const char *p) { return regoff_t(p - string); }
 
 void report(const regex_t *re, const char *string, const char *start, const MatchState *st,
@@ -80,8 +89,12 @@ int _rx_execute(CollateCategory *co, const regex_t *re, const char *string, size
     const uint8_t *first = re->first_bytes;
     const char *p = string;
     int r = REG_NOMATCH;
+    int lead = leading_byte(re, &mx.tm);
     for (;;) {
-        if (mx.tm.multibyte)
+        if (lead >= 0) {
+            p = strchr(p, lead);
+            if (!p) break;
+        } else if (mx.tm.multibyte)
             while (*p && !first[uint8_t(*p)]) p += tm_char_length(&mx.tm, p);
         else
             while (*p && !first[uint8_t(*p)]) ++p;
