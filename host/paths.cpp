@@ -35,21 +35,13 @@ bool exists(const char *path) {
 // Directory listings kept for the case-insensitive match, so that looking
 // up a missing name costs a stat of its directory instead of a scan.  An
 // entry is trusted while the directory's identity and its modification and
-// change times are unchanged, and either those times lay well in the past
-// when it was read (Linux stamps directories with a coarse clock, so a
-// change within the same tick could otherwise go unseen: 25 ms is more than
-// a tick at any kernel rate of 100 Hz and above), or it was read less than
-// 2 ms ago (a lookup then sees the directory as it was at most 2 ms before,
-// as if it had been made then).
+// change times are unchanged; a listing is kept only when those times lay
+// well in the past when it was read (Linux stamps directories with a coarse
+// clock, so a change within the same tick could otherwise go unseen: 25 ms
+// is more than a tick at any kernel rate of 100 Hz and above).
 constexpr int kCachedDirs = 8;
 constexpr int64_t kSettledNs = 25 * 1000 * 1000;
-constexpr int64_t kFreshNs = 2 * 1000 * 1000;
 
-int64_t monotonic_ns() {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 struct Listing {
     char dir[kMaxName];
@@ -59,8 +51,6 @@ struct Listing {
     char *names;          // a length byte and the NUL-terminated name, one after the other
     size_t size;
     uint32_t used;        // last use, for replacement
-    bool settled;         // the times lay well in the past when it was read
-    int64_t read_at;      // monotonic ns
 };
 
 pthread_mutex_t g_listing_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -112,8 +102,7 @@ Match match_component(char *path, char *p) {
     pthread_mutex_lock(&g_listing_lock);
     for (Listing &l : g_listings) {
         if (l.names && l.dev == st.st_dev && l.ino == st.st_ino && same_time(l.mtime, st.st_mtim) &&
-            same_time(l.ctime, st.st_ctim) && strcmp(l.dir, dir) == 0 &&
-            (l.settled || monotonic_ns() - l.read_at < kFreshNs)) {
+            same_time(l.ctime, st.st_ctim) && strcmp(l.dir, dir) == 0) {
             l.used = ++g_listing_clock;
             bool found = search_names(l.names, l.size, p, len);
             pthread_mutex_unlock(&g_listing_lock);
@@ -121,7 +110,6 @@ Match match_component(char *path, char *p) {
         }
     }
     pthread_mutex_unlock(&g_listing_lock);
-    int64_t started = monotonic_ns();   // the listing is at least this old
     DIR *d = opendir(dir);
     if (!d) return Match::no_directory;
     size_t cap = 4096, size = 0;
@@ -148,7 +136,7 @@ Match match_component(char *path, char *p) {
     closedir(d);
     if (!names) return Match::absent;
     bool found = search_names(names, size, p, len);
-    if (strlen(dir) < sizeof g_listings[0].dir) {
+    if (strlen(dir) < sizeof g_listings[0].dir && settled(st)) {
         pthread_mutex_lock(&g_listing_lock);
         Listing *slot = &g_listings[0];
         for (Listing &l : g_listings)
@@ -162,8 +150,6 @@ Match match_component(char *path, char *p) {
         slot->names = names;
         slot->size = size;
         slot->used = ++g_listing_clock;
-        slot->settled = settled(st);
-        slot->read_at = started;
         pthread_mutex_unlock(&g_listing_lock);
     } else {
         free(names);
