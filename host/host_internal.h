@@ -52,6 +52,8 @@ bool interrupted_since(uint32_t mark);
 // name's drive, 1 = A.  Fails with 123 (forbidden character, unmapped
 // drive, empty name) or 206 (259 characters or more).
 APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive = nullptr);
+// The checks of map_name alone: 0 with the name's drive, or its code.
+APIRET check_name(const char *name, uint32_t *drive);
 // Case-insensitive matching of the components of a Linux path that does
 // not exist as it stands; true when something was replaced.
 bool fold_missing(char *path);
