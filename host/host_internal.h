@@ -62,6 +62,8 @@ bool interrupted_since(uint32_t mark);
 // name's drive, 1 = A.  Fails with 123 (forbidden character, unmapped
 // drive, empty name) or 206 (259 characters or more).
 APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive = nullptr);
+// The checks of map_name alone: 0 with the name's drive, or its code.
+APIRET check_name(const char *name, uint32_t *drive);
 // Case-insensitive matching of the components of a Linux path that does
 // not exist as it stands; true when something was replaced.
 bool fold_missing(char *path);
@@ -81,6 +83,9 @@ APIRET handle_status(int fd, FILESTATUS3 *fs);
 int64_t from_stamp(uint16_t date, uint16_t time);
 // True when this process has a handle open on the file (dev, ino).
 bool file_is_open(uint64_t dev, uint64_t ino);
+// Whether a DosOpen handle of any process has the file open (files_io.cpp):
+// 1 or 0, or -1 when the file cannot be opened to look.
+int opened_through_host(const char *linux_path);
 
 // ---- processes (process.cpp) ----------------------------------------------
 // At start: the process block's command line in host form and COMSPEC.
