@@ -12,7 +12,7 @@ build="${ZEP_BUILD_DIR:-$here/build}"
 # Debian packages the build needs; installed when missing.
 need_packages() {
   missing=""
-  for p in g++-multilib gcc-multilib cmake ninja-build make; do
+  for p in g++-multilib gcc-multilib cmake ninja-build make locales; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   if [ -n "$missing" ]; then
@@ -54,7 +54,7 @@ case "$cmd" in
     ctest --output-on-failure -j "$(nproc)" --timeout 300 ;;
   bench)
     do_build
-    "$build/bench/run_bench" ;;
+    "$build/bench/run_bench" "$@" ;;
   *)
     echo "usage: ./zep run FILE.c | ./zep test | ./zep build | ./zep bench" >&2
     exit 2 ;;

@@ -43,6 +43,9 @@ char *narrow_format(const wchar_t *format) {
     return mb;
 }
 
+}  // namespace
+
+// The wide string source, shared with the C99 forms (c99_stdio.cpp).
 int scan_wide(const wchar_t *text, const wchar_t *format, va_list ap, int ieee) {
     if (!format) return 0;
     if (!text) return -1;
@@ -59,7 +62,6 @@ int scan_wide(const wchar_t *text, const wchar_t *format, va_list ap, int ieee) 
     return n;
 }
 
-}  // namespace
 
 extern "C" {
 

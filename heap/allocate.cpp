@@ -89,6 +89,8 @@ void heap_clear_block(void *ptr, size_t n, bool internal_header) {
         return;
     }
     // The content mark is the block's byte 16; behind it a clean block is zero.
+    // Any mark but 'C' (a pooled cell that _uheapset filled over, say)
+    // means the bytes are not known to be zero.
     uint8_t *mark = internal_header ? p + 8 : p;
     if (*mark == kMarkClean) heap_zero(p, size_t(mark - p) + 1);
     else heap_zero(p, n);

@@ -42,14 +42,19 @@ int _heap_startup(void) {
         return -1;
     }
     _reg_heap = h;
+    g_runtime_range = {h, h->lowest, h->highest};
     heap_cache_startup(h);
     _CrtGetLocalData()->default_heap = h;
-    return _CreateSem(&_heap_check_lock, false) == 0 ? 0 : -1;
+    if (_CreateSem(&_heap_check_lock, false) != 0) return -1;
+    return _tiled_heap_startup() == 0 ? 0 : -1;
 }
 
 void _heap_shutdown(void) {
+    _tiled_heap_shutdown();
     UserHeap *h = _reg_heap;
     if (!h) return;
+    g_runtime_range.heap = nullptr;
+    g_cache_heap = nullptr;
     h->signature = kHeapDead;
     h->signature2 = kHeapDead;
     _CloseSem(&h->lock);

@@ -63,6 +63,27 @@ static_assert(sizeof(InternalHeader) == 8);
 
 extern "C" UserHeap *_reg_heap;
 
+// The record of a debugging block (an internal block of the same heap).
+struct DebugRecord {
+    uint32_t signature;         // kDebugRecordSig
+    uint16_t line_low;          // the caller's line, cut to 24 bits
+    uint8_t line_high;
+    uint8_t status;             // 'N' when made, 'Y' once a dump listed it
+    const char *file;
+    char *block;                // the caller's pointer
+    DebugRecord *newer;
+    DebugRecord *older;
+};
+static_assert(sizeof(DebugRecord) == 24);
+
+// An entry of a shared heap's file-name table (an internal block).
+struct FileNameEntry {
+    uint32_t signature;         // kFileNameSig
+    FileNameEntry *next;
+    char name[1];
+};
+constexpr uint32_t kFileNameSig = 0xBEEFDDDDu;
+
 using HeapGetMoreFn = _heap_getmore_fn;
 using HeapReleaseFn = _heap_release_fn;
 
@@ -103,8 +124,8 @@ struct UserHeap {
     HeapLink split_high;
     HeapSegment *segments;      // newest first
     HeapSegment *initial_segment;
-    void *debug_records;
-    void *file_names;
+    DebugRecord *debug_records;
+    FileNameEntry *file_names;
     HeapGetMoreFn get_more;
     HeapReleaseFn release;
     uint8_t shared;
@@ -224,10 +245,22 @@ inline bool heap_readable(const void *start, size_t length) {
 // the pointer cannot be a block's: misaligned, header unreadable, heap word
 // not a live heap, pointer outside the heap.  Nothing is read before it is
 // known to be readable.
+// The runtime's heap is checked against a copy of its address range kept
+// apart from its record, whose cache line every locked operation writes.
+struct HeapRange {
+    UserHeap *heap;   // the runtime's heap while it lives, else null
+    const char *lowest, *highest;
+};
+extern HeapRange g_runtime_range;
+
 inline UserHeap *heap_of_pointer(const void *ptr) {
     auto *p = static_cast<const char *>(ptr);
     if (!p || (reinterpret_cast<uintptr_t>(p) & 15) || !heap_readable(p - 16, 16)) return nullptr;
     UserHeap *h = block_heap(p);
+    if (h == g_runtime_range.heap && h) {
+        if (p < g_runtime_range.lowest || p > g_runtime_range.highest) return nullptr;
+        return h;
+    }
     if (h != _reg_heap && ((reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof(UserHeap))))
         return nullptr;
     if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;
@@ -310,11 +343,15 @@ inline void *heap_locked_allocate(UserHeap *h, size_t size) {
 void *heap_locked_calloc(UserHeap *h, size_t count, size_t size);
 int heap_locked_minimize(UserHeap *h);
 
-// The debugging allocator installs this when it starts: it checks the heap
-// and detaches and frees the debug record of a debugging block that is
-// being released.  Without a debugging allocator no genuine debugging
-// block exists, and such pointers are ignored.
-extern void (*heap_debug_detach)(UserHeap *h, void *ptr);
+// The debug record of a debugging block that is being released through
+// the ordinary path leaves with it, after a check of the heap
+// (heap/debug_alloc.cpp; heap lock held).
+void heap_debug_detach(UserHeap *h, void *ptr);
+
+// The tiled heap (heap/tiled_heap.cpp), its start-up and shutdown.
+extern UserHeap *_tiled_heap;
+int _tiled_heap_startup(void);
+void _tiled_heap_shutdown(void);
 
 // The library-wide heap-check lock (created with the default heap).
 extern LibSem _heap_check_lock;

@@ -8,21 +8,30 @@ char *given_address(const HeapSegment *s) { return reinterpret_cast<char *>(cons
 uint32_t given_length(const HeapSegment *s) { return s->size_slack + s->usable + sizeof(HeapSegment); }
 bool segment_sound(const HeapSegment *s) { return s->tag == kSegmentTag && s->trailer == kSegmentTrailer; }
 
+void publish_range(const UserHeap *h) {
+    g_runtime_range.lowest = h->lowest;
+    g_runtime_range.highest = h->highest;
+}
+
 void widen_bounds(UserHeap *h, const HeapSegment *s) {
     char *start = reinterpret_cast<char *>(const_cast<HeapSegment *>(s));
     char *end = start + sizeof(HeapSegment) + s->usable;
     if (start + 24 < h->lowest) h->lowest = start + 24;
     if (end > h->highest) h->highest = end;
     if (s->usable < h->smallest_segment) h->smallest_segment = s->usable;
+    if (h == g_runtime_range.heap) publish_range(h);
 }
 
 }  // namespace
+
+HeapRange g_runtime_range;
 
 void heap_recompute_bounds(UserHeap *h) {
     h->lowest = reinterpret_cast<char *>(0xFFFFFFFFu);
     h->highest = reinterpret_cast<char *>(1);
     h->smallest_segment = 0xFFFFFFFFu;
     for (HeapSegment *s = h->segments; s; s = s->next) widen_bounds(h, s);
+    if (h == g_runtime_range.heap) publish_range(h);
 }
 
 void segment_give_back(UserHeap *h, HeapSegment **link) {

@@ -23,7 +23,11 @@ void cache_take(ThreadCache *c) {
     while (!cache_try_take(c)) DosSleep(0);
 }
 
-uint32_t refill_count(uint32_t total) { return total <= 256 ? 8 : total <= 1024 ? 4 : 1; }
+// Growth first empties the caches when they hold more than this share of
+// the heap (1/n).
+constexpr uint32_t kReclaimShare = 2;
+
+uint32_t refill_count(uint32_t total) { return total <= 256 ? 8 : total <= 1024 ? 8 : 4; }
 
 // The cache's hit counts become the heap's (heap lock held).
 void settle_counts(UserHeap *h, ThreadCache *c) {
@@ -41,18 +45,19 @@ void release_cached(UserHeap *h, void *p, uint32_t total) {
 }
 
 // Gives the oldest count blocks of a class back (heap lock held).
-void evict(UserHeap *h, CacheClass &k, uint32_t total, uint32_t count) {
+void evict(UserHeap *h, ThreadCache *c, CacheClass &k, uint32_t total, uint32_t count) {
     // The oldest blocks go first: the stack's bottom, then the rest moves down.
     if (count > k.count) count = k.count;
     for (uint32_t i = 0; i < count; ++i) release_cached(h, k.slot[i], total);
     for (uint32_t i = count; i < k.count; ++i) k.slot[i - count] = k.slot[i];
     k.count -= count;
+    c->bytes -= total * count;
 }
 
 // Everything in the cache into the tree (cache taken, heap lock held).
 void empty_cache(UserHeap *h, ThreadCache *c) {
     for (uint32_t i = 2; i < kCacheClasses; ++i)
-        if (c->cls[i].count) evict(h, c->cls[i], i << 4, c->cls[i].count);
+        if (c->cls[i].count) evict(h, c, c->cls[i], i << 4, c->cls[i].count);
     settle_counts(h, c);
 }
 
@@ -122,6 +127,7 @@ void *cache_refill(UserHeap *h, uint32_t total, size_t n) {
         h->alloc_count--;
         static_cast<uint32_t *>(p)[-2] = kCachedSize;
         k.slot[k.count++] = p;
+        c->bytes += total;
     }
     if (!result) {   // memory may sit in this cache: give it all back and try again
         empty_cache(h, c);
@@ -140,7 +146,7 @@ void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
     if (c) {
         settle_counts(h, c);
         CacheClass &k = c->cls[total >> 4];
-        evict(h, k, total, k.count / 2);
+        evict(h, c, k, total, k.count / 2);
     }
     heap_release(ptr);
     heap_unlock(h, "free", __LINE__);
@@ -149,9 +155,20 @@ void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
 
 void heap_cache_drain(UserHeap *h) {
     if (!h || h != _reg_heap || !g_registry) return;
-    registry_take();
+    // While the process ends, other threads may have stopped inside the
+    // library holding a cache: only the caches that are free are emptied.
+    bool ending = _crt_flag(RG_TERMINATING);
+    if (ending) {
+        if (!registry_try_take()) return;
+    } else {
+        registry_take();
+    }
     for (ThreadCache *c = g_registry; c; c = c->next) {
-        cache_take(c);
+        if (ending) {
+            if (!cache_try_take(c)) continue;
+        } else {
+            cache_take(c);
+        }
         if (heap_lock(h)) {
             empty_cache(h, c);
             heap_unlock(h, "_heapmin", __LINE__);
@@ -163,10 +180,16 @@ void heap_cache_drain(UserHeap *h) {
 
 void heap_cache_reclaim(UserHeap *h) {
     if (h != g_cache_heap || !registry_try_take()) return;
-    for (ThreadCache *c = g_registry; c; c = c->next) {
-        if (!cache_try_take(c)) continue;
-        empty_cache(h, c);
-        cache_give(c);
+    // Only when the caches hold a fair part of the heap: emptying them on
+    // every growth would send their blocks through the tree again and again.
+    uint32_t cached = 0;
+    for (ThreadCache *c = g_registry; c; c = c->next) cached += c->bytes;
+    if (cached > h->total_size / kReclaimShare) {
+        for (ThreadCache *c = g_registry; c; c = c->next) {
+            if (!cache_try_take(c)) continue;
+            empty_cache(h, c);
+            cache_give(c);
+        }
     }
     registry_give();
 }

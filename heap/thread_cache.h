@@ -34,6 +34,7 @@ struct ThreadCache {
     ThreadCache *prev, *next;   // every thread's cache, for the drains
     uint32_t pending_allocs;    // cache hits not yet added to the heap's counts
     uint32_t pending_frees;
+    uint32_t bytes;             // block totals held
     CacheClass cls[kCacheClasses];
     // the class stacks follow
 };
@@ -73,6 +74,7 @@ inline void *cache_malloc(UserHeap *h, size_t n) {
         if (k.count) {
             void *p = k.slot[--k.count];
             c->pending_allocs++;
+            c->bytes -= total;
             cache_give(c);
             static_cast<uint32_t *>(p)[-2] = uint32_t(n);
             return p;
@@ -84,7 +86,7 @@ inline void *cache_malloc(UserHeap *h, size_t n) {
 
 // How many blocks of a class a cache keeps: few of the big ones, so that
 // cached memory stays a small part of what a program holds.
-inline uint32_t cache_limit(uint32_t total) { return total <= 256 ? 32u : total <= 1024 ? 16u : 4u; }
+inline uint32_t cache_limit(uint32_t total) { return total <= 256 ? 32u : total <= 1024 ? 32u : 16u; }
 
 // The block total of a caller's tracked block of the cache heap that the
 // cache may take, or 0.
@@ -118,6 +120,7 @@ inline bool cache_free(UserHeap *h, void *ptr) {
         if (k.count < cache_limit(total)) {
             static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
             k.slot[k.count++] = ptr;
+            c->bytes += total;
             c->pending_frees++;
             cache_give(c);
             return true;

@@ -31,7 +31,8 @@ void *heap_locked_calloc(UserHeap *h, size_t count, size_t size) {
 int heap_locked_minimize(UserHeap *h) {
     if (!heap_alive(h)) return -1;
     heap_cache_drain(h);
-    if (!heap_lock(h)) return -1;
+    // While the process ends, a stopped thread may hold the lock: no wait.
+    if (_crt_flag(RG_TERMINATING) ? _crt_lock(&h->lock, 0) != 0 : !heap_lock(h)) return -1;
     int result = heap_minimize(h);
     heap_unlock(h, "_heapmin", __LINE__);
     return result;

@@ -102,9 +102,13 @@ APIRET DosQueryCurrentDisk(uint32_t *disk, uint32_t *logical_map) {
     if (!disk) return ERROR_INVALID_PARAMETER;
     *disk = zh::current_drive();
     if (logical_map) {
-        uint32_t map = 0;
-        for (uint32_t d = 1; d <= kDrives; ++d)
-            if (valid_drive(d)) map |= 1u << (d - 1);
+        uint32_t map = 1u << (kDriveC - 1);
+        for (const char *s = getenv("ZEPHOST_DRIVES"); s && *s;) {
+            const char *end = strchr(s, ';');
+            size_t len = end ? size_t(end - s) : strlen(s);
+            if (len > 2 && isalpha((unsigned char)s[0]) && s[1] == '=') map |= 1u << (toupper((unsigned char)s[0]) - 'A');
+            s = end ? end + 1 : nullptr;
+        }
         *logical_map = map;
     }
     return NO_ERROR;

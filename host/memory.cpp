@@ -93,7 +93,7 @@ APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags) {
     if (!ppb) return ERROR_INVALID_PARAMETER;
     *ppb = nullptr;
     if (cb == 0) return ERROR_INVALID_PARAMETER;
-    if (flags & ~uint32_t(PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_GUARD | PAG_COMMIT | OBJ_TILE))
+    if (flags & ~uint32_t(PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_GUARD | PAG_COMMIT | OBJ_TILE | ZH_PAG_PRESENT))
         return ERROR_INVALID_PARAMETER;
     if (!(flags & (PAG_READ | PAG_WRITE | PAG_EXECUTE))) return ERROR_INVALID_PARAMETER;
     uint32_t size = round_pages(cb);
@@ -104,7 +104,8 @@ APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags) {
     if (flags & OBJ_TILE) {
         p = map_tiled(size, prot);
     } else {
-        p = mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        int populate = (flags & PAG_COMMIT) && (flags & ZH_PAG_PRESENT) ? MAP_POPULATE : 0;
+        p = mmap(nullptr, size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | populate, -1, 0);
         if (p == MAP_FAILED) p = nullptr;
     }
     if (!p || !remember(reinterpret_cast<uintptr_t>(p), size)) {

@@ -114,7 +114,7 @@ APIRET DosLoadModule(char *fail_name, uint32_t cb_fail, const char *name, HMODUL
     if (!strchr(leaf, '.')) strcat(file, ".dll");
     char path[PATH_MAX];
     if (!find_module(file, path, sizeof path)) return ERROR_FILE_NOT_FOUND;
-    void *dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void *dl = zh::whole_module(path) ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!dl) {
         if (fail_name && cb_fail) snprintf(fail_name, cb_fail, "%s", name);
         return ERROR_BAD_EXE_FORMAT;

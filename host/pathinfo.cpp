@@ -1,4 +1,4 @@
-// Path information: DosQueryPathInfo, DosSetPathInfo; the host's time
+// Path information: DosQueryPathInfo, DosSetPathInfo, DosSetFileInfo; the host's time
 // stamps and attributes over Linux file status.
 //
 // Stamps are local time (the zone the host clock follows, clock_zone.h) in
@@ -51,11 +51,30 @@ int64_t local_seconds(const zh::LocalTime &lt) {
     return days_from_civil(lt.year, lt.month, lt.day) * 86400 + lt.hours * 3600 + lt.minutes * 60 + lt.seconds;
 }
 
+// The host stamp of a Linux time under a zone.
+void stamp(const zh::HostZone &z, int64_t t, uint16_t *date, uint16_t *time) {
+    zh::LocalTime lt;
+    local_time(t, z, lt);
+    int years = lt.year - 1980;
+    if (years < 0) {
+        *date = kFirstDate;
+        *time = 0;
+        return;
+    }
+    if (years > 127) years = 127;
+    *date = uint16_t(lt.day | (lt.month << 5) | (years << 9));
+    *time = uint16_t((lt.seconds / 2) | (lt.minutes << 5) | (lt.hours << 11));
+}
+
 void fill_status(const struct statx &sx, FILESTATUS3 *fs) {
+    const zh::HostZone &z = clock_zone();
     int64_t created = (sx.stx_mask & STATX_BTIME) ? int64_t(sx.stx_btime.tv_sec) : int64_t(sx.stx_ctime.tv_sec);
-    zh::to_stamp(created, &fs->fdateCreation, &fs->ftimeCreation);
-    zh::to_stamp(int64_t(sx.stx_atime.tv_sec), &fs->fdateLastAccess, &fs->ftimeLastAccess);
-    zh::to_stamp(int64_t(sx.stx_mtime.tv_sec), &fs->fdateLastWrite, &fs->ftimeLastWrite);
+    int64_t accessed = int64_t(sx.stx_atime.tv_sec), written = int64_t(sx.stx_mtime.tv_sec);
+    stamp(z, written, &fs->fdateLastWrite, &fs->ftimeLastWrite);
+    if (accessed == written) fs->fdateLastAccess = fs->fdateLastWrite, fs->ftimeLastAccess = fs->ftimeLastWrite;
+    else stamp(z, accessed, &fs->fdateLastAccess, &fs->ftimeLastAccess);
+    if (created == written) fs->fdateCreation = fs->fdateLastWrite, fs->ftimeCreation = fs->ftimeLastWrite;
+    else stamp(z, created, &fs->fdateCreation, &fs->ftimeCreation);
     bool dir = S_ISDIR(sx.stx_mode);
     fs->cbFile = dir ? 0 : (sx.stx_size > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(sx.stx_size));
     uint64_t alloc = uint64_t(sx.stx_blocks) * 512;
@@ -107,23 +126,39 @@ bool append_components(char *out, size_t cb, size_t root_len, const char *rest) 
     return true;
 }
 
+// Write the stamps and the read-only attribute of fs to the file (a path
+// relative to dir, or with a null path the descriptor dir itself).  A stamp
+// that is zero, or that the file already has, is left alone (so that
+// writing back what was read keeps the finer Linux times).
+APIRET apply(int dir, const char *path, const struct statx &sx, const FILESTATUS3 *fs) {
+    FILESTATUS3 now;
+    fill_status(sx, &now);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    if ((fs->fdateLastAccess || fs->ftimeLastAccess) &&
+        (fs->fdateLastAccess != now.fdateLastAccess || fs->ftimeLastAccess != now.ftimeLastAccess))
+        times[0].tv_sec = time_t(zh::from_stamp(fs->fdateLastAccess, fs->ftimeLastAccess)), times[0].tv_nsec = 0;
+    if ((fs->fdateLastWrite || fs->ftimeLastWrite) &&
+        (fs->fdateLastWrite != now.fdateLastWrite || fs->ftimeLastWrite != now.ftimeLastWrite))
+        times[1].tv_sec = time_t(zh::from_stamp(fs->fdateLastWrite, fs->ftimeLastWrite)), times[1].tv_nsec = 0;
+    if (times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) {
+        int r = path ? utimensat(dir, path, times, 0) : futimens(dir, times);
+        if (r != 0) return zh::from_errno(errno);
+    }
+    if (!S_ISDIR(sx.stx_mode)) {
+        mode_t mode = sx.stx_mode & 07777;
+        mode_t want = (fs->attrFile & FILE_READONLY) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                     : (mode | S_IWUSR);
+        if (want != mode && (path ? fchmodat(dir, path, want, 0) : fchmod(dir, want)) != 0)
+            return zh::from_errno(errno);
+    }
+    return NO_ERROR;
+}
+
 }  // namespace
 
 namespace zh {
 
-void to_stamp(int64_t t, uint16_t *date, uint16_t *time) {
-    zh::LocalTime lt;
-    local_time(t, clock_zone(), lt);
-    int years = lt.year - 1980;
-    if (years < 0) {
-        *date = kFirstDate;
-        *time = 0;
-        return;
-    }
-    if (years > 127) years = 127;
-    *date = uint16_t(lt.day | (lt.month << 5) | (years << 9));
-    *time = uint16_t((lt.seconds / 2) | (lt.minutes << 5) | (lt.hours << 11));
-}
+void to_stamp(int64_t t, uint16_t *date, uint16_t *time) { stamp(clock_zone(), t, date, time); }
 
 int64_t from_stamp(uint16_t date, uint16_t time) {
     int64_t local = days_from_civil((date >> 9) + 1980, (date >> 5) & 15, date & 31) * 86400 +
@@ -137,10 +172,11 @@ int64_t from_stamp(uint16_t date, uint16_t time) {
 }
 
 APIRET full_name(const char *name, char *out, size_t cb) {
-    char probe[PATH_MAX];
     uint32_t drive;
-    APIRET rc = map_name(name, probe, sizeof probe, false, &drive);
+    APIRET rc = check_name(name, &drive);
     if (rc != NO_ERROR) return rc;
+    char root[PATH_MAX];
+    if (!drive_root(drive, root, sizeof root)) return ERROR_INVALID_NAME;
     const char *rest = name;
     if (name[0] && name[1] == ':') rest = name + 2;
     char full[2 * ZH_MAX_PATH + 4];
@@ -210,32 +246,20 @@ APIRET DosQueryPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb
 APIRET DosSetPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb, uint32_t options) {
     if (!name || !buf || level != FIL_STANDARD) return ERROR_INVALID_PARAMETER;
     if (cb < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
-    const auto *fs = static_cast<const FILESTATUS3 *>(buf);
     char path[PATH_MAX];
     struct statx sx;
     APIRET rc = query(name, path, sizeof path, &sx);
     if (rc != NO_ERROR) return rc;
-    // A stamp that is zero, or that the file already has, is left alone (so
-    // that writing back what was read keeps the finer Linux times).
-    FILESTATUS3 now;
-    fill_status(sx, &now);
-    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    if ((fs->fdateLastAccess || fs->ftimeLastAccess) &&
-        (fs->fdateLastAccess != now.fdateLastAccess || fs->ftimeLastAccess != now.ftimeLastAccess))
-        times[0].tv_sec = time_t(zh::from_stamp(fs->fdateLastAccess, fs->ftimeLastAccess)), times[0].tv_nsec = 0;
-    if ((fs->fdateLastWrite || fs->ftimeLastWrite) &&
-        (fs->fdateLastWrite != now.fdateLastWrite || fs->ftimeLastWrite != now.ftimeLastWrite))
-        times[1].tv_sec = time_t(zh::from_stamp(fs->fdateLastWrite, fs->ftimeLastWrite)), times[1].tv_nsec = 0;
-    if ((times[0].tv_nsec != UTIME_OMIT || times[1].tv_nsec != UTIME_OMIT) &&
-        utimensat(AT_FDCWD, path, times, 0) != 0)
-        return zh::from_errno(errno);
-    if (!S_ISDIR(sx.stx_mode)) {
-        mode_t mode = sx.stx_mode & 07777;
-        mode_t want = (fs->attrFile & FILE_READONLY) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                     : (mode | S_IWUSR);
-        if (want != mode && chmod(path, want) != 0) return zh::from_errno(errno);
-    }
-    return NO_ERROR;
+    return apply(AT_FDCWD, path, sx, static_cast<const FILESTATUS3 *>(buf));
+}
+
+/* DosSetFileInfo */
+APIRET DosSetFileInfo(HFILE h, uint32_t level, void *buf, uint32_t cb) {
+    if (!buf || level != FIL_STANDARD) return ERROR_INVALID_PARAMETER;
+    if (cb < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    struct statx sx;
+    if (statx(int(h), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return zh::from_errno(errno);
+    return apply(int(h), nullptr, sx, static_cast<const FILESTATUS3 *>(buf));
 }
 
 }  // extern "C"

@@ -66,6 +66,31 @@ int split_line(const char *line, char *out, char **words, int max_words) {
     return n;
 }
 
+// Write a as one word of an argument line (quoted when it holds blanks or
+// quotes or is empty); the end of what was written.
+char *quote_argument(char *o, const char *a) {
+    if (*a && !strpbrk(a, " \t\"")) {
+        size_t n = strlen(a);
+        memcpy(o, a, n);
+        return o + n;
+    }
+    *o++ = '"';
+    for (;;) {
+        size_t k = 0;
+        while (a[k] == '\\') ++k;
+        if (!a[k]) {
+            for (size_t i = 0; i < 2 * k; ++i) *o++ = '\\';
+            break;
+        }
+        size_t copies = a[k] == '"' ? 2 * k + 1 : k;
+        for (size_t i = 0; i < copies; ++i) *o++ = '\\';
+        *o++ = a[k];
+        a += k + 1;
+    }
+    *o++ = '"';
+    return o;
+}
+
 uint32_t termination_of(int sig) {
     switch (sig) {
     case SIGSEGV: case SIGBUS: case SIGILL: case SIGFPE: case SIGTRAP: return TC_TRAP;
@@ -166,8 +191,9 @@ void process_start(HostProcessInfo *pib) {
             if (same) line = raw;
         }
     }
-    // Without a line from the parent: the arguments joined by blanks.
-    size_t line_len = line ? strlen(line) : total + size_t(argc) * 2;
+    // Without a line from the parent: the arguments joined by blanks,
+    // quoted where the split would not give them back.
+    size_t line_len = line ? strlen(line) : 2 * total + size_t(argc) * 3;
     auto *cmd = static_cast<char *>(malloc(strlen(linux_args) + 1 + line_len + 4));
     if (cmd) {
         size_t n0 = strlen(linux_args) + 1;
@@ -180,11 +206,7 @@ void process_start(HostProcessInfo *pib) {
             const char *a = linux_args + n0;
             for (int i = 1; i < argc; ++i, a += strlen(a) + 1) {
                 if (i > 1) *o++ = ' ';
-                bool quote = !*a || strpbrk(a, " \t");
-                if (quote) *o++ = '"';
-                memcpy(o, a, strlen(a));
-                o += strlen(a);
-                if (quote) *o++ = '"';
+                o = quote_argument(o, a);
             }
         }
         *o++ = 0;

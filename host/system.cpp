@@ -47,6 +47,13 @@ uint32_t ms_count() {
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
+// The same clock as DosGetDateTime, so that both agree on the second.
+int64_t utc_seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec);
+}
+
 }  // namespace
 
 extern "C" {
@@ -65,8 +72,8 @@ APIRET DosQuerySysInfo(uint32_t first, uint32_t last, void *buf, uint32_t cb) {
         case QSV_VERSION_MINOR: v = kVersionMinor; break;
         case QSV_VERSION_REVISION: v = 0; break;
         case QSV_MS_COUNT: v = ms_count(); break;
-        case QSV_TIME_LOW: v = uint32_t(time(nullptr)); break;
-        case QSV_TIME_HIGH: v = uint32_t(uint64_t(time(nullptr)) >> 32); break;
+        case QSV_TIME_LOW: v = uint32_t(utc_seconds()); break;
+        case QSV_TIME_HIGH: v = uint32_t(uint64_t(utc_seconds()) >> 32); break;
         case QSV_TOTPHYSMEM: {
             struct sysinfo si;
             if (sysinfo(&si) == 0) {

@@ -12,4 +12,12 @@
 #define O_EXCL 0x0400
 #define O_TEXT 0x4000
 #define O_BINARY 0x8000
+#define O_ACCMODE 0x0007
+
+#include <_zepdefs.h>
+_ZEP_BEGIN
+/* POSIX names of _open and _creat; permissions in POSIX form. */
+int open(const char *name, int flags, ...);
+int creat(const char *name, unsigned int mode);
+_ZEP_END
 #endif

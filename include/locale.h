@@ -41,5 +41,20 @@ struct lconv {
 _ZEP_BEGIN
 char *setlocale(int category, const char *locale);
 struct lconv *localeconv(void);
+
+/* collation queries: collation values are wide values up to the locale's
+ * highest character, then the ids of its multi-character elements */
+int collequiv(int c, wchar_t **list);
+int collorder(wchar_t **list);
+int collrange(int lo, int hi, wchar_t **list);
+char *colltostr(int c);
+int getmccoll(char **p);
+int getwmccoll(wchar_t **pw);
+int ismccollel(int c);
+int maxcoll(void);
+int strtocoll(char *s);
+
+/* yes/no replies: 1 affirmative, 0 negative, -1 neither */
+int _rpmatch(const char *response);
 _ZEP_END
 #endif

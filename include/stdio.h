@@ -127,9 +127,29 @@ int _swscanfieee(const wchar_t *text, const wchar_t *format, ...);
 int __goscan(int kind, void *source, const char *format, va_list args, int ieee);
 
 
+/* ---- C99 forms beyond the library's own ---------------------------------- */
+int snprintf(char *buf, size_t size, const char *format, ...);
+int vsnprintf(char *buf, size_t size, const char *format, va_list args);
+int vscanf(const char *format, va_list args);
+int vfscanf(FILE *stream, const char *format, va_list args);
+int vsscanf(const char *text, const char *format, va_list args);
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
+
+/* ---- POSIX names -------------------------------------------------------- */
+FILE *fdopen(int handle, const char *mode);
+int fileno(FILE *stream);
+
 /* ---- temporary files and file names --------------------------------- */
 int remove(const char *path);
 int rename(const char *old_name, const char *new_name);
+#define L_tmpnam 260
+#define TMP_MAX 100000
+FILE *tmpfile(void);
+char *tmpnam(char *buffer);
+char *_tempnam(const char *directory, const char *prefix);
+int _rmtmp(void);
 
 
 _ZEP_END

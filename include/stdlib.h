@@ -13,13 +13,14 @@ typedef struct { int quot; int rem; } div_t;
 typedef struct { long quot; long rem; } ldiv_t;
 typedef struct { long long quot; long long rem; } lldiv_t;
 
-/* allocation */
-void *malloc(size_t size);
-void *calloc(size_t count, size_t size);
-void *realloc(void *ptr, size_t size);
-void free(void *ptr);
+/* allocation (names in parentheses: a program compiled with
+ * __DEBUG_ALLOC__ defined gets the debugging forms through <umalloc.h>) */
+void *(malloc)(size_t size);
+void *(calloc)(size_t count, size_t size);
+void *(realloc)(void *ptr, size_t size);
+void (free)(void *ptr);
 size_t _msize(void *ptr);
-int _heapmin(void);
+int (_heapmin)(void);
 
 /* termination */
 void exit(int status) _ZEP_NORETURN;
@@ -34,6 +35,7 @@ void _Exit(int status) _ZEP_NORETURN;
 /* environment */
 char *getenv(const char *name);
 int _putenv(const char *entry);
+int putenv(const char *entry);
 void _searchenv(const char *name, const char *var, char *path);
 int system(const char *command);
 
@@ -57,6 +59,10 @@ double atof(const char *s);
 long double _atold(const char *s);
 long strtol(const char *s, char **end, int base);
 unsigned long strtoul(const char *s, char **end, int base);
+long long strtoll(const char *s, char **end, int base);
+unsigned long long strtoull(const char *s, char **end, int base);
+long long atoll(const char *s);
+float strtof(const char *s, char **end);
 double strtod(const char *s, char **end);
 long double strtold(const char *s, char **end);
 double _strtodieee(const char *s, char **end);
@@ -112,4 +118,7 @@ extern unsigned long _osmode;
 extern char **_environ;
 extern int _mb_cur_max;
 _ZEP_END
+#ifdef __DEBUG_ALLOC__
+#include <umalloc.h>
+#endif
 #endif

@@ -8,6 +8,7 @@
 #ifndef _WCHAR_H
 #define _WCHAR_H
 #include <_zepdefs.h>
+#include <stdarg.h>
 
 #ifndef _WINT_T_DEFINED
 #define _WINT_T_DEFINED
@@ -24,6 +25,11 @@ typedef unsigned short mbstate_t;
 #define WCHAR_MIN 0
 #define WCHAR_MAX 0xFFFF
 
+struct tm;
+_ZEP_BEGIN
+size_t wcsftime(wchar_t *wcs, size_t max, const wchar_t *format, const struct tm *tm);
+_ZEP_END
+
 _ZEP_BEGIN
 size_t mbrlen(const char *s, size_t n, mbstate_t *ps);
 size_t mbrtowc(wchar_t *pwc, const char *s, size_t n, mbstate_t *ps);
@@ -33,6 +39,32 @@ int wctob(wint_t c);
 wint_t btowc(int c);
 size_t wcrtomb(char *s, wchar_t wc, mbstate_t *ps);
 size_t wcsrtombs(char *dst, const wchar_t **src, size_t n, mbstate_t *ps);
+
+/* formatted wide strings */
+int swprintf(wchar_t *buf, size_t n, const wchar_t *format, ...);
+int vswprintf(wchar_t *buf, size_t n, const wchar_t *format, va_list args);
+int swscanf(const wchar_t *text, const wchar_t *format, ...);
+int vswscanf(const wchar_t *text, const wchar_t *format, va_list args);
+
+/* formatted wide stream input and output (a stream is a FILE *) */
+struct _FCB;
+int fwprintf(struct _FCB *stream, const wchar_t *format, ...);
+int wprintf(const wchar_t *format, ...);
+int vfwprintf(struct _FCB *stream, const wchar_t *format, va_list args);
+int vwprintf(const wchar_t *format, va_list args);
+int fwscanf(struct _FCB *stream, const wchar_t *format, ...);
+int wscanf(const wchar_t *format, ...);
+int vfwscanf(struct _FCB *stream, const wchar_t *format, va_list args);
+int vwscanf(const wchar_t *format, va_list args);
+
+/* wide numbers */
+long wcstol(const wchar_t *s, wchar_t **end, int base);
+unsigned long wcstoul(const wchar_t *s, wchar_t **end, int base);
+long long wcstoll(const wchar_t *s, wchar_t **end, int base);
+unsigned long long wcstoull(const wchar_t *s, wchar_t **end, int base);
+double wcstod(const wchar_t *s, wchar_t **end);
+float wcstof(const wchar_t *s, wchar_t **end);
+long double wcstold(const wchar_t *s, wchar_t **end);
 
 /* wide strings and memory */
 size_t wcslen(const wchar_t *s);

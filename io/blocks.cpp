@@ -14,7 +14,7 @@ uint32_t byte_total(size_t size, size_t count) {
 uint32_t read_block(FCB *f, char *dst, uint32_t total) {
     uint32_t got = 0;
     while (f->ungot_count && got < total) dst[got++] = char(f->ungot[--f->ungot_count]);
-    if (f->bufsize == 0) return got + _io_read_direct(f, dst + got, total - got, kConvBufSize);
+    if (f->bufsize == 0) return got + _io_read_direct(f, dst + got, total - got, kConvReadMax);
     while (got < total) {
         if (f->count > 0) {
             uint32_t take = uint32_t(f->count) < total - got ? uint32_t(f->count) : total - got;
@@ -25,9 +25,11 @@ uint32_t read_block(FCB *f, char *dst, uint32_t total) {
             continue;
         }
         uint32_t left = total - got;
-        if (!f->text && f->held == -1 && left >= f->bufsize) {
-            // Whole buffers' worth comes straight from the host.
-            uint32_t k = _io_host_read(f, dst + got, left - left % f->bufsize);
+        if (left >= f->bufsize) {
+            // Whole buffers' worth comes straight from the host, translated
+            // in place (translation never lengthens the data).
+            uint32_t k = _io_host_read(f, dst + got, f->text ? left : left - left % f->bufsize);
+            if (k > 0 && f->text) k = _io_translate_in(f, dst + got, dst + got, k);
             if (k == 0) break;
             got += k;
             continue;

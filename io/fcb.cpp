@@ -90,10 +90,24 @@ void _FreeFCB(FILE *f, int keep) {
     f->flags &= ~FL_USERBUF;
     _io_unlock(&f->lock, "_FreeFCB");
     _CloseSem(&f->lock);
-    if ((f->flags & FL_STATIC) || keep) return;
+    if (keep) return;
+    if (f->flags & FL_STATIC) {
+        // A closed standard stream refuses reading and writing from now on
+        // (its handle may soon belong to another file).
+        f->access = 0;
+        f->bufsize = 0;
+        f->buffering = BUF_NONE;
+        return;
+    }
     free(f->ddname);
     if (f->filename && *f->filename) free(f->filename);
     _io_unlink(f);
+    f->kind = KIND_CLOSED;
+    f->state = KIND_CLOSED;
+    f->access = 0;
+    f->bufsize = 0;
+    f->count = 0;
+    __asm__ volatile("" : : "r"(f) : "memory");   // the marks must reach memory before the free
     free(f);
 }
 

@@ -6,12 +6,15 @@ namespace {
 
 // A reading stream gives back to the host what it read ahead.
 int unread(FCB *f) {
-    uint32_t pending = uint32_t(f->count) + (f->held != -1 ? 1 : 0);
-    f->held = -1;
-    if (pending > 0 && !(f->flags & FL_DEVICE)) {
-        if (f->text && f->count > 0) pending += _io_count_lf(f->next, uint32_t(f->count));
-        uint32_t pos;
-        uint32_t rc = DosSetFilePtr(f->handle, -int32_t(pending), FILE_CURRENT, &pos);
+    if ((f->count > 0 || f->held != -1) && !(f->flags & FL_DEVICE)) {
+        uint32_t pos, back;
+        uint32_t rc = DosSetFilePtr(f->handle, 0, FILE_CURRENT, &pos);
+        if (rc != 0) {
+            _crt_set_host_error(rc);
+            return 1;
+        }
+        if (!_io_unread_raw(f, pos, &back)) return 1;
+        rc = back ? DosSetFilePtr(f->handle, -int32_t(back), FILE_CURRENT, &pos) : 0;
         if (rc != 0) {
             _crt_set_host_error(rc);
             return 1;
@@ -19,6 +22,7 @@ int unread(FCB *f) {
         f->cached_pos = pos;
         f->oflags &= ~OF_END_OF_DATA;
     }
+    f->held = -1;
     return 0;
 }
 

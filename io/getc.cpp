@@ -4,27 +4,36 @@
 
 namespace {
 
-int get_locked(FCB *f, const char *who) {
+// Everything but the single-threaded common case.
+__attribute__((noinline)) int get_locked(FCB *f, const char *who) {
     if (_io_enter(f) != 0) return -1;
-    int c;
-    // The common case first: a reading stream with bytes in its buffer.
-    if (__builtin_expect(f->count > 0 && f->state == ST_READ && f->ungot_count == 0 &&
-                             !(f->ind & IND_ERR) && f->bufsize != 0, 1)) {
-        --f->count;
-        c = uint8_t(*f->next++);
-    } else {
-        c = _io_check_read(f, true) ? -1 : _io_get_byte(f);
-    }
+    int c = _io_check_read(f, true) ? -1 : _io_get_byte(f);
     _io_leave(f, who);
     return c;
+}
+
+// The common case: one thread, a reading stream with bytes in its buffer
+// and nothing pushed back.  No lock is needed then.
+inline int get_fast(FCB *f) {
+    if (__builtin_expect(_io_single_thread() && f->count > 0 && f->state == ST_READ && f->ungot_count == 0 &&
+                             !(f->ind & IND_ERR), 1)) {
+        --f->count;
+        return uint8_t(*f->next++);
+    }
+    return -2;
 }
 
 }  // namespace
 
 extern "C" {
 
+// The single-threaded common case runs before the guard: it takes no lock
+// and calls nothing, so there is nothing for the guard to hold back.
+
 /* fgetc */
 int fgetc(FILE *stream) {
+    int c = _io_is_null(stream) ? -2 : get_fast(stream);
+    if (__builtin_expect(c != -2, 1)) return c;
     CrtGuard guard;
     if (_io_is_null(stream)) {
         _crt_set_errno(12);
@@ -35,6 +44,8 @@ int fgetc(FILE *stream) {
 
 /* getc */
 int getc(FILE *stream) {
+    int c = _io_is_null(stream) ? -2 : get_fast(stream);
+    if (__builtin_expect(c != -2, 1)) return c;
     CrtGuard guard;
     if (_io_is_null(stream)) {
         _crt_set_errno(12);
@@ -45,12 +56,16 @@ int getc(FILE *stream) {
 
 /* getchar */
 int getchar(void) {
+    int c = get_fast(stdin);
+    if (__builtin_expect(c != -2, 1)) return c;
     CrtGuard guard;
     return get_locked(stdin, "getchar");
 }
 
 /* _fgetchar */
 int _fgetchar(void) {
+    int c = get_fast(stdin);
+    if (__builtin_expect(c != -2, 1)) return c;
     CrtGuard guard;
     return get_locked(stdin, "_fgetchar");
 }
@@ -63,9 +78,8 @@ int ungetc(int c, FILE *stream) {
         return -1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return -1;
     }
     int result = -1;

@@ -197,6 +197,10 @@ uint32_t _io_count_lf(const char *p, uint32_t n);
 inline char *_io_conv_buf() { return static_cast<char *>(*__conv_buf()); }
 
 // ---- stream opening and closing (callers hold the stream-list lock) --------------------
+// Also for the temporary-file functions: _OpenStream("", spec, 1, null)
+// with spec.kind KIND_MEMORY makes a new unnamed memory file; with a name
+// and the temporary switch the file is removed when the stream closes;
+// _CloseStream(f, 0) closes and frees a stream.
 FCB *_OpenStream(const char *name, ModeSpec *spec, int temporary, FCB *fcb);
 int _OpenByte(FCB *fcb, uint8_t sharing);
 FCB *_Verify_Handle(uint32_t handle, ModeSpec *spec);
@@ -215,14 +219,43 @@ int _rewindMem(FCB *f);
 int _io_mem_getpos(FCB *f, fpos_t *pos);
 int _io_mem_setpos(FCB *f, const fpos_t *pos);
 int _io_mem_add_block(MemFile *m);
+// Unlink a memory file from the list and free it; the caller holds the
+// memory-file directory lock and the file's own lock (which this releases
+// and closes).  For remove: delete only a file whose open count is 0.
 void _io_mem_delete(MemFile *m);
 uint32_t _io_mem_size(const MemFile *m);
 
 // ---- holding a stream for a data transfer ------------------------------------------
 // The stream's lock and, for a memory stream, its memory file's lock after
 // it.  0, or the host code with errno 60 set and nothing held.
+// A closed stream's record is marked before it is freed: calls that still
+// reach it (while its memory is not reused) fail with errno 12.
+constexpr uint8_t KIND_CLOSED = 0xEE;
+inline bool _io_bad_kind(const FCB *f) { return f->kind != KIND_HANDLE && f->kind != KIND_MEMORY; }
+
+// The stream's lock alone (positioning, indicators, buffers): 0, or non-zero
+// with errno set (60 and the host code, or 12 for a closed stream).
+inline uint32_t _io_hold(FCB *f) {
+    uint32_t rc = _io_lock(&f->lock);
+    if (rc != 0) {
+        _crt_set_host_error(rc);
+        return rc;
+    }
+    if (_io_bad_kind(f)) {
+        _io_unlock(&f->lock, "_io_hold");
+        _crt_set_errno(12);
+        return 1;
+    }
+    return 0;
+}
+
 inline uint32_t _io_enter(FCB *f) {
     uint32_t rc = _io_lock(&f->lock);
+    if (rc == 0 && _io_bad_kind(f)) {
+        _io_unlock(&f->lock, "_io_enter");
+        _crt_set_errno(12);
+        return 1;
+    }
     if (rc == 0 && f->kind == KIND_MEMORY) {
         rc = _io_lock(&f->mem->lock);
         if (rc != 0) _io_unlock(&f->lock, "_io_enter");
@@ -241,3 +274,12 @@ template <typename T> inline bool _io_is_null(T *p) {
     __asm__("" : "+r"(p));
     return p == nullptr;
 }
+
+// Memory-file blocks (memblock_pool.cpp): a zero-filled block or null; give
+// one back (0, or the host code).
+MemBlock *_io_block_get(void);
+uint32_t _io_block_put(MemBlock *b);
+
+// Bytes of the file behind a reading stream's unconsumed buffer and held
+// byte, the host being at host_pos (read_back.cpp); false with errno 60.
+bool _io_unread_raw(FCB *f, uint32_t host_pos, uint32_t *raw);

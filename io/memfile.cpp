@@ -15,7 +15,7 @@ uint32_t truncate_file(MemFile *m) {
     MemBlock *b = m->first->next;
     while (b) {
         MemBlock *next = b->next;
-        uint32_t rc = DosFreeMem(b);
+        uint32_t rc = _io_block_put(b);
         if (rc != 0) return rc;
         m->first->next = next;
         if (next) next->prev = m->first;
@@ -35,12 +35,11 @@ uint32_t truncate_file(MemFile *m) {
 uint32_t _io_mem_size(const MemFile *m) { return uint32_t(m->block_count - 1) * kMemData + uint32_t(m->used); }
 
 int _io_mem_add_block(MemFile *m) {
-    void *p;
-    if (DosAllocMem(&p, kMemBlockSize, PAG_COMMIT | PAG_READ | PAG_WRITE) != 0) {
+    MemBlock *b = _io_block_get();
+    if (!b) {
         _crt_set_errno(13);
         return 1;
     }
-    auto *b = static_cast<MemBlock *>(p);
     b->next = nullptr;
     b->prev = m->last;
     if (m->last && m->first) {
@@ -62,7 +61,7 @@ void _io_mem_delete(MemFile *m) {
     if (m->next) m->next->prev = m->prev;
     for (MemBlock *b = m->first; b;) {
         MemBlock *next = b->next;
-        DosFreeMem(b);
+        _io_block_put(b);
         b = next;
     }
     _io_unlock(&m->lock, "_OpenMem");
@@ -111,7 +110,7 @@ int _OpenMemory(FCB *f, MemFile *m) {
     if (!m->name || rc != 0) {
         if (m->name) _crt_set_host_error(rc);
         else _crt_set_errno(13);
-        DosFreeMem(m->first);
+        _io_block_put(m->first);
         free(m->name);
         free(m);
         return 1;

@@ -72,10 +72,10 @@ int _OpenByte(FCB *f, uint8_t sharing) {
     uint32_t rc = DosQueryPathInfo(f->filename, FIL_QUERYFULLNAME, full, kFullPathMax);
     if (rc != 0) {
         free(full);
-        if (rc == ERROR_BUFFER_OVERFLOW || rc == ERROR_FILENAME_EXCED_RANGE || rc == ERROR_INVALID_NAME)
-            _crt_set_errno(4);
-        else
-            _crt_set_host_error(rc);
+        // As the full-path service reports them: 2 too long, 4 not a name.
+        if (rc == ERROR_BUFFER_OVERFLOW || rc == ERROR_FILENAME_EXCED_RANGE) _crt_set_errno(2);
+        else if (rc == ERROR_INVALID_NAME) _crt_set_errno(4);
+        else _crt_set_host_error(rc);
         return 1;
     }
     if (*f->filename) free(f->filename);

@@ -95,22 +95,20 @@ long _io_tell(FCB *f) {
         return -1;
     }
     long p = long(pos);
-    if (f->bufsize && f->state == ST_READ) {
-        p -= f->count;
-        if (f->text && f->count > 0) p -= long(_io_count_lf(f->next, uint32_t(f->count)));
-    } else if (f->bufsize && f->state == ST_WRITE) {
+    if (f->bufsize && f->state == ST_WRITE) {
         p += f->count;
         if (f->text && f->count > 0) p += long(_io_count_lf(f->buffer, uint32_t(f->count)));
         return p;
-    } else if (f->bufsize) {
-        return p;
     }
-    long back = long(f->ungot_count) + (f->held != -1 ? 1 : 0);
+    if (f->bufsize && f->state != ST_READ) return p;
+    uint32_t unread = 0;
+    if (f->state == ST_READ && !_io_unread_raw(f, pos, &unread)) return -1;
+    p -= long(unread);
     if (p < long(f->ungot_count)) {
         _crt_set_errno(20);
         return -1;
     }
-    return p - back;
+    return p - long(f->ungot_count);
 }
 
 extern "C" {
@@ -123,9 +121,8 @@ int fseek(FILE *stream, long offset, int origin) {
         return 1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int e = 0;
@@ -162,9 +159,8 @@ long ftell(FILE *stream) {
         _crt_set_errno(12);
         return -1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return -1;
     }
     long p = tell_locked(stream);
@@ -179,9 +175,8 @@ int fgetpos(FILE *stream, fpos_t *pos) {
         _crt_set_errno(12);
         return 1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int result;
@@ -205,9 +200,8 @@ int fsetpos(FILE *stream, const fpos_t *pos) {
         return 1;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int result = 1;
@@ -237,9 +231,8 @@ void rewind(FILE *stream) {
         return;
     }
     FCB *f = stream;
-    uint32_t rc = _io_lock(&f->lock);
+    uint32_t rc = _io_hold(f);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return;
     }
     bool ok = true;

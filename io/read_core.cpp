@@ -156,6 +156,9 @@ uint32_t _io_translate_in(FCB *f, char *dst, char *src, uint32_t k) {
         f->held = '\r';
         --k;
     }
+    // A CR directly before a LF is dropped; every other byte stays.  The
+    // runs between CRs move as blocks (in place when dst is src: the output
+    // never overtakes the input).
     char *cr = static_cast<char *>(memchr(src, '\r', k));
     if (!cr) {
         if (dst != src) memcpy(dst, src, k);
@@ -164,15 +167,32 @@ uint32_t _io_translate_in(FCB *f, char *dst, char *src, uint32_t k) {
     size_t head = size_t(cr - src);
     if (dst != src) memcpy(dst, src, head);
     char *out = dst + head;
-    for (uint32_t i = uint32_t(head); i < k; ++i) {
-        if (src[i] == '\r' && i + 1 < k && src[i + 1] == '\n') continue;
-        *out++ = src[i];
+    const char *p = cr, *end = src + k;
+    while (p < end) {
+        if (p + 1 < end && p[1] == '\n') ++p;
+        const char *next = static_cast<const char *>(memchr(p + 1, '\r', size_t(end - p - 1)));
+        if (!next) next = end;
+        size_t len = size_t(next - p);
+        memmove(out, p, len);
+        out += len;
+        p = next;
     }
     return uint32_t(out - dst);
 }
 
+// Input from a line-buffered device (a console) first shows what waits in a
+// line-buffered stdout, such as a prompt without a line feed.
+static void show_prompt(FCB *f) {
+    FCB *out = stdout;
+    if (f == out || out->buffering != BUF_LINE || out->state != ST_WRITE) return;
+    if (_io_lock(&out->lock) != 0) return;
+    if (out->state == ST_WRITE && out->count > 0) _io_flush_buffer(out);
+    _io_unlock(&out->lock, "_io_refill");
+}
+
 int32_t _io_refill(FCB *f) {
-    uint32_t n = f->bufsize < kConvBufSize ? f->bufsize : kConvBufSize;
+    if (f->buffering == BUF_LINE && (f->flags & FL_DEVICE)) show_prompt(f);
+    uint32_t n = f->bufsize < kConvReadMax ? f->bufsize : kConvReadMax;
     f->next = f->buffer;
     f->count = 0;
     uint32_t k;

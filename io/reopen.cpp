@@ -53,6 +53,7 @@ void drop_stream(FCB *f, bool still_open) {
     free(f->ddname);
     if (f->filename && *f->filename) free(f->filename);
     f->ddname = f->filename = nullptr;
+    f->access = 0;
     _io_unlink(f);
     if (!(f->flags & FL_STATIC)) free(f);
 }

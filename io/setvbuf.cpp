@@ -53,9 +53,8 @@ int setvbuf(FILE *stream, char *buffer, int mode, size_t size) {
         _crt_set_errno(e);
         return 1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int r = set_buffer(stream, buffer, mode, size);

@@ -11,9 +11,8 @@ int feof(FILE *stream) {
         _crt_set_errno(12);
         return 0;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 0;
     }
     int r = (stream->ind & IND_EOF) ? 1 : 0;
@@ -28,9 +27,8 @@ int ferror(FILE *stream) {
         _crt_set_errno(12);
         return 0;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return 1;
     }
     int r = int(stream->ind & IND_ERR);
@@ -57,9 +55,8 @@ int _fileno(FILE *stream) {
         _crt_set_errno(12);
         return -1;
     }
-    uint32_t rc = _io_lock(&stream->lock);
+    uint32_t rc = _io_hold(stream);
     if (rc != 0) {
-        _crt_set_host_error(rc);
         return -1;
     }
     int h = -1;

@@ -5,7 +5,13 @@
 
 extern "C" {
 
-int _crt_stream_begin(FILE *stream) { return _io_enter(stream) == 0 ? 0 : -1; }
+int _crt_stream_begin(FILE *stream) {
+    if (_io_is_null(stream)) {
+        _crt_set_errno(12);
+        return -1;
+    }
+    return _io_enter(stream) == 0 ? 0 : -1;
+}
 
 void _crt_stream_end(FILE *stream) { _io_leave(stream, "_crt_stream_end"); }
 

@@ -139,7 +139,7 @@ uint32_t _io_block_write(FCB *f, const char *src, uint32_t n) {
         }
     }
     while (n > 0) {
-        if (f->count == 0 && n >= size && !f->text) {
+        if (f->count == 0 && n >= size) {
             // Whole buffers' worth goes straight out: the same bytes in
             // the same order, without the copy.
             uint32_t direct = n - n % size;

@@ -21,14 +21,31 @@ template <int A, int P>
 ext asymptotic(double a, const double (&amplitude)[A], const double (&phase)[P], ext shift, bool sine) {
     ext inv = 1.0L / a;
     ext t = 32.0L * inv * inv - 1.0L;
-    ext m = (0.75L + x87::chebyshev(amplitude, t)) / x87::sqrt(a);
-    ext d = x87::chebyshev(phase, t) * inv - shift;
+    ext c1, c2;
+    x87::chebyshev2(phase, amplitude, t, &c2, &c1);
+    ext m = (0.75L + c1) / x87::sqrt(a);
+    ext d = c2 * inv - shift;
     return m * (sine ? x87::sin_shifted(a, d) : x87::cos_shifted(a, d));
 }
 
 ext small_t(double x) { return ext(x) * x * 0.125L - 1.0L; }
 
 }  // namespace
+
+// Orders 0 and 1 together for a > 4 (the recurrences of jn and yn start
+// from both): one reciprocal, square root and argument reduction.
+void asymptotic01(double a, bool sine, ext *order0, ext *order1) {
+    ext inv = 1.0L / a;
+    ext t = 32.0L * inv * inv - 1.0L;
+    ext a0, p0, a1, p1;
+    x87::chebyshev2(kP0Phase, kP0Amplitude, t, &p0, &a0);
+    x87::chebyshev2(kP1Phase, kP1Amplitude, t, &p1, &a1);
+    ext root = x87::sqrt(a);
+    ext v0, v1;
+    x87::shifted2(a, p0 * inv - kQuarterPi, p1 * inv - kThreeQuarterPi, sine, &v0, &v1);
+    *order0 = (0.75L + a0) / root * v0;
+    *order1 = (0.75L + a1) / root * v1;
+}
 
 ext j0_core(double x) {
     double a = __builtin_fabs(x);
@@ -79,8 +96,7 @@ double domain(const char *name, double x, const double *order) {
 
 // The rounded result of a core, computed without traps.
 double rounded(ext (*core)(double), double x) {
-    x87::QuietUnit quiet;
-    return x87::to_double(core(x));
+    return x87::round_result(core(x));
 }
 
 }  // namespace

@@ -36,11 +36,13 @@ ext ratio(int n, double a) {
 ext jn_core(int n, double x) {
     double a = __builtin_fabs(x);
     ext v;
-    if (log2_bound(n, a) < -1100.0L) {
+    if (a < n && log2_bound(n, a) < -1100.0L) {
         v = 0;                                  // far below the double range
     } else if (a > n) {
         // Forward recurrence, stable while the order stays below a.
-        ext previous = j0_core(a), current = j1_core(a);
+        ext previous, current;
+        if (a > 4.0) asymptotic01(a, false, &previous, &current);
+        else previous = j0_core(a), current = j1_core(a);
         for (int k = 1; k < n; ++k) {
             ext next = ext(2 * k) / a * current - previous;
             previous = current;
@@ -64,7 +66,9 @@ ext jn_core(int n, double x) {
 }
 
 ext yn_core(int n, double x) {
-    ext previous = y0_core(x), current = y1_core(x);
+    ext previous, current;
+    if (x > 4.0) asymptotic01(x, true, &previous, &current);
+    else previous = y0_core(x), current = y1_core(x);
     for (int k = 1; k < n && !overflows(current); ++k) {
         ext next = ext(2 * k) / x * current - previous;
         previous = current;
@@ -100,9 +104,8 @@ double _jn(int n, double x) {
     int order = n < 0 ? (n == -2147483647 - 1 ? 2147483646 : -n) : n;
     double arg = n < 0 && n != -2147483647 - 1 ? -x : x;
     {
-        x87::QuietUnit quiet;
         ext v = special::jn_core(order, arg);
-        if (!special::tiny(v) && v != 0) return x87::to_double(v);
+        if (!special::tiny(v) && v != 0) return x87::round_result(v);
     }
     // Only a result below the double range underflows.
     return report(kMathUnderflow, "_jn", x, n, ERANGE, 0.0);
@@ -118,10 +121,9 @@ double _yn(int n, double x) {
     bool negate = n < 0 && (order & 1);
     double r;
     {
-        x87::QuietUnit quiet;
         ext v = special::yn_core(int(order > 2147483647u ? 2147483646u : order), x);
         if (negate) v = -v;
-        r = x87::to_double(v);
+        r = x87::round_result(v);
     }
     if (x87::is_inf(r)) return report(kMathOverflow, "_yn", x, n, ERANGE, r);
     return r;

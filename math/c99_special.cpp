@@ -28,10 +28,11 @@ double domain_error() {
     return kNaN;
 }
 
-// The rounded value; ERANGE when it overflows or lies below the normal range.
-double checked(ext v) {
-    double r = x87::to_double(v);
-    if (x87::is_inf(r) || special::tiny(v)) _crt_set_errno(ERANGE);
+// The rounded value; ERANGE when it overflows or lies below the normal
+// range (a zero from a core that gives 0 for values far below it, too).
+double checked(ext v, bool zero_underflows = false) {
+    double r = x87::round_result(v);
+    if (x87::is_inf(r) || special::tiny(v) || (zero_underflows && v == 0)) _crt_set_errno(ERANGE);
     return r;
 }
 
@@ -58,7 +59,6 @@ ext gamma_positive(double x) {
 
 // A Bessel value computed by a core for 0 < |x| <= 2^52.
 double bessel(ext (*core)(double), double x) {
-    x87::QuietUnit quiet;
     return checked(core(x));
 }
 
@@ -73,8 +73,7 @@ double erf(double x) { return _erf(x); }
 double erfc(double x) {
     if (x87::is_nan(x)) return x87::quieted(x);
     if (x87::is_inf(x)) return x > 0 ? 0.0 : 2.0;
-    x87::QuietUnit quiet;
-    return checked(special::erfc_core(x));
+    return checked(special::erfc_core(x), true);
 }
 
 /* lgamma */
@@ -82,7 +81,6 @@ double lgamma(double x) {
     if (x87::is_nan(x)) return x87::quieted(x);
     if (x87::is_inf(x)) return kInf;
     if (x <= 0.0 && is_integer(x)) return range_error(kInf);
-    x87::QuietUnit quiet;
     return checked(x > 0.0 ? special::lgamma_core(x) : lgamma_negative(x));
 }
 
@@ -93,7 +91,6 @@ double tgamma(double x) {
     if (x == 0.0) return range_error(__builtin_copysign(kInf, x));
     if (x < 0.0 && is_integer(x)) return domain_error();
     if (x > 171.7) return range_error(kInf);
-    x87::QuietUnit quiet;
     if (x > 0.0) return checked(gamma_positive(x));
     ext s = sin_pi(x);
     return checked(kPi / (s * gamma_positive(1.0 - x)));
@@ -144,8 +141,7 @@ double jn(int n, double x) {
     if (__builtin_fabs(x) > kBesselLimit) return range_error(0.0);
     int order = n < 0 ? (n == -2147483647 - 1 ? 2147483646 : -n) : n;
     double arg = n < 0 && n != -2147483647 - 1 ? -x : x;
-    x87::QuietUnit quiet;
-    return checked(special::jn_core(order, arg));
+    return checked(special::jn_core(order, arg), true);
 }
 
 /* yn */
@@ -157,7 +153,6 @@ double yn(int n, double x) {
     if (x > kBesselLimit) return range_error(0.0);
     if (n == 0) return y0(x);
     unsigned order = n < 0 ? 0u - unsigned(n) : unsigned(n);
-    x87::QuietUnit quiet;
     ext v = special::yn_core(int(order > 2147483647u ? 2147483646u : order), x);
     return checked(n < 0 && (order & 1) ? -v : v);
 }

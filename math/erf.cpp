@@ -57,8 +57,7 @@ extern "C" {
 /* _erf */
 double _erf(double x) {
     if (x87::is_nan(x)) return x87::quieted(x);
-    x87::QuietUnit quiet;
-    return x87::to_double(special::erf_core(x));
+    return x87::round_result(special::erf_core(x));
 }
 
 /* _erfc */
@@ -66,9 +65,8 @@ double _erfc(double x) {
     if (x87::is_nan(x)) return x87::quieted(x);
     double r;
     {
-        x87::QuietUnit quiet;
         x87::ext v = special::erfc_core(x);
-        if (!special::tiny(v) && v != 0) return x87::to_double(v);
+        if (!special::tiny(v) && v != 0) return x87::round_result(v);
         r = x;
     }
     // Below the normal double range: the underflow goes to the error path.

@@ -23,5 +23,12 @@ void os_time_to_stamp(long t, uint16_t *date, uint16_t *time);
 // Length of the multibyte character at s (at most 2 bytes): 1 or 2, 0 at
 // the end, -1 when it is not valid.
 int os_char_length(const char *s);
+// True when every byte is a character of its own (the built-in map with no
+// lead bytes): callers then need no os_char_length.
+bool os_single_byte();
 
 constexpr int kPathMax = 260;
+
+// Raise the process's handle limit by 64 (after a host answer of "too
+// many open files"): 0, or the host's code.
+uint32_t os_raise_handle_limit();

@@ -12,11 +12,12 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // final separator (not after ":" or another separator, nor a lone one) and
 // turning a bare drive into its current directory.  0 or errno.
 int prepare(const char *path, char *work) {
+    const bool single = os_single_byte();
     size_t n = 0;
     size_t last_start = 0;       // where the last character starts
     bool last_sep = false, last_colon = false;
     for (const char *p = path; *p;) {
-        int len = os_char_length(p);
+        int len = single ? 1 : os_char_length(p);
         if (len <= 0) return 4;
         last_start = n;
         last_sep = len == 1 && is_separator(*p);
@@ -58,8 +59,9 @@ char *full_path(char *buffer, const char *path, size_t size) {
     }
     uint32_t rc = DosQueryPathInfo(work, FIL_QUERYFULLNAME, out, uint32_t(size));
     if (rc == 0) {
+        const bool single = os_single_byte();
         for (char *p = out; *p;) {
-            int len = os_char_length(p);
+            int len = single ? 1 : os_char_length(p);
             if (len <= 0) {
                 rc = 0xFFFFFFFFu;
                 break;
@@ -115,11 +117,12 @@ void _makepath(char *result, const char *drive, const char *dir, const char *nam
 /* _splitpath */
 void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext) {
     CrtGuard guard;
+    const bool single = os_single_byte();
     const char *p = path;
-    if (os_char_length(p) == 1 && p[1] == ':') p += 2;
+    if (*p && (single || os_char_length(p) == 1) && p[1] == ':') p += 2;
     const char *dir_start = p, *dir_end = p, *dot = nullptr;
     while (*p) {
-        int len = os_char_length(p);
+        int len = single ? 1 : os_char_length(p);
         if (len <= 0) len = 1;
         if (len == 1 && is_separator(*p)) {
             dir_end = p + 1;

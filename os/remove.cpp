@@ -1,6 +1,10 @@
-// Deleting and renaming: remove, _unlink, rename.
+// Deleting and renaming: remove, _unlink, rename, over disk files and the
+// library's memory files (a name space of their own, looked up first).
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <io.h>
+#include "io/io.h"
 #include "os/os_internal.h"
 #include "runtime/guard.h"
 
@@ -13,7 +17,7 @@ int name_error(uint32_t rc) {
     case ERROR_ACCESS_DENIED: return 24;
     case ERROR_NOT_SAME_DEVICE: return 44;
     case ERROR_SHARING_VIOLATION: return 9;
-    case ERROR_INVALID_NAME: return 4;
+    case ERROR_INVALID_NAME: return 4;   // a character the host refuses: an invalid name
     default: return 60;
     }
 }
@@ -23,19 +27,110 @@ int report(uint32_t rc) {
     return err == 60 ? os_host_fail(rc) : os_fail(err);
 }
 
+// A name in its canonical form (_Fnprs); freed by the destructor.
+struct ParsedName {
+    NameSpec spec{};
+    bool ok = false;
+    explicit ParsedName(const char *name) { ok = _Fnprs(name, &spec, 0) == 0; }
+    ~ParsedName() {
+        if (!ok) return;
+        free(spec.ddname);
+        if (spec.filename && *spec.filename) free(spec.filename);
+    }
+    const char *name() const { return spec.filename; }
+};
+
+// What a memory-file step decided: the call is done (result), or the name
+// is not a memory file and the disk is next.
+enum class Memory { done, not_memory };
+
+Memory remove_memory(const char *name, int *result) {
+    LibSem *dir = &_crt_globals.memfile_dir_lock;
+    uint32_t rc = _io_lock(dir);
+    if (rc != 0) {
+        *result = os_host_fail(rc);
+        return Memory::done;
+    }
+    MemFile *m = _CheckIfMem(name);
+    if (!m) {
+        _io_unlock(dir, "remove");
+        return Memory::not_memory;
+    }
+    rc = _io_lock(&m->lock);
+    if (rc != 0) {
+        *result = os_host_fail(rc);
+    } else if (m->open_count > 0) {
+        _io_unlock(&m->lock, "remove");
+        *result = os_fail(9);
+    } else {
+        _io_mem_delete(m);        // releases and closes the file's lock
+        *result = 0;
+    }
+    _io_unlock(dir, "remove");
+    return Memory::done;
+}
+
+Memory rename_memory(const char *old_name, const char *new_name, int *result) {
+    LibSem *dir = &_crt_globals.memfile_dir_lock;
+    uint32_t rc = _io_lock(dir);
+    if (rc != 0) {
+        *result = os_host_fail(rc);
+        return Memory::done;
+    }
+    MemFile *m = _CheckIfMem(old_name);
+    if (!m) {
+        _io_unlock(dir, "rename");
+        return Memory::not_memory;
+    }
+    rc = _io_lock(&m->lock);
+    if (rc != 0) {
+        *result = os_host_fail(rc);
+        _io_unlock(dir, "rename");
+        return Memory::done;
+    }
+    char *copy = nullptr;
+    if (m->open_count > 0) *result = os_fail(9);
+    else if (_CheckIfMem(new_name)) *result = os_fail(16);
+    else if (!(copy = strdup(new_name))) *result = os_fail(13);
+    else {
+        free(m->name);
+        m->name = copy;
+        *result = 0;
+    }
+    _io_unlock(&m->lock, "rename");
+    _io_unlock(dir, "rename");
+    return Memory::done;
+}
+
 int remove_file(const char *path) {
     if (!path || !*path) return os_fail(23);
-    uint32_t rc = DosDelete(path);
+    ParsedName parsed(path);
+    if (!parsed.ok) return -1;          // errno 4 (or 13) from the parser
+    int result;
+    if (remove_memory(parsed.name(), &result) == Memory::done) return result;
+    uint32_t rc = DosDelete(parsed.name());
     return rc == 0 ? 0 : report(rc);
+}
+
+// An existing name on disk refuses the rename: 0 when new_name is free.
+int check_target(const char *new_name) {
+    FILESTATUS3 info;
+    uint32_t rc = DosQueryPathInfo(new_name, FIL_STANDARD, &info, sizeof info);
+    if (rc == ERROR_TOO_MANY_OPEN_FILES) {
+        if (os_raise_handle_limit() != 0) return os_host_fail(ERROR_TOO_MANY_OPEN_FILES);
+        rc = DosQueryPathInfo(new_name, FIL_STANDARD, &info, sizeof info);
+    }
+    return rc == 0 ? os_fail(24) : 0;
 }
 
 int rename_file(const char *old_name, const char *new_name) {
     if (!old_name || !*old_name || !new_name || !*new_name) return os_fail(23);
-    FILESTATUS3 info;
-    uint32_t rc = DosQueryPathInfo(new_name, FIL_STANDARD, &info, sizeof info);
-    if (rc == 0) return os_fail(24);        // never over an existing file
-    if (rc == ERROR_INVALID_NAME) return os_fail(4);
-    rc = DosMove(old_name, new_name);
+    ParsedName from(old_name), to(new_name);
+    if (!from.ok || !to.ok) return -1;
+    int result;
+    if (rename_memory(from.name(), to.name(), &result) == Memory::done) return result;
+    if (check_target(to.name()) != 0) return -1;
+    uint32_t rc = DosMove(from.name(), to.name());
     return rc == 0 ? 0 : report(rc);
 }
 

@@ -38,6 +38,15 @@ bool program_has_groups(const regex_t *re) {
     return false;
 }
 
+// The byte every match begins with when the program starts with a literal
+// (single-byte text only), else -1: the scan then skips with strchr.
+int leading_byte(const regex_t *re, const TextModel *tm) {
+    if (tm->multibyte) return -1;
+    if (re->code[0] == OP_CHAR) return re->code[1];
+    if (re->code[0] == OP_STRING) return re->code[2];
+    return -1;
+}
+
 regoff_t offset(const char *string, const char *p) { return regoff_t(p - string); }
 
 void report(const regex_t *re, const char *string, const char *start, const MatchState *st,
@@ -71,24 +80,31 @@ int _rx_execute(CollateCategory *co, const regex_t *re, const char *string, size
     mx.stack_floor = stack_floor(static_cast<const char *>(__builtin_frame_address(0)));
     mx.steps = 0;
     mx.step_budget = kStepBudget;
-    MatchState fresh;
-    memset(&fresh, 0, sizeof fresh);
-    fresh.flags = re->cflags | eflags;
-    fresh.string_start = string;
-    fresh.collation = co;
-    MatchState st = fresh;
+    MatchState st;
+    memset(&st, 0, sizeof st);
+    st.flags = re->cflags | eflags;
+    st.string_start = string;
+    st.collation = co;
     const uint8_t *first = re->first_bytes;
     const char *p = string;
     int r = REG_NOMATCH;
+    int lead = leading_byte(re, &mx.tm);
     for (;;) {
-        if (mx.tm.multibyte)
+        if (lead >= 0) {
+            p = strchr(p, lead);
+            if (!p) break;
+        } else if (mx.tm.multibyte)
             while (*p && !first[uint8_t(*p)]) p += tm_char_length(&mx.tm, p);
         else
             while (*p && !first[uint8_t(*p)]) ++p;
         if (!*p && !first[0]) break;
         r = match(&mx, re->code, p, &st);
         if (r != REG_NOMATCH || !*p) break;
-        if (mx.has_groups) st = fresh;
+        if (mx.has_groups) {
+            // A failed attempt may have left group text behind.
+            memset(st.counts, 0, sizeof st.counts);
+            memset(st.groups, 0, sizeof st.groups);
+        }
         p += tm_char_length(&mx.tm, p);
     }
     if (r == kBolNever) return REG_NOMATCH;

@@ -30,8 +30,14 @@ extern "C" uint32_t _ReleaseSem(LibSem *lock);
 __attribute__((visibility("hidden"))) uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout);
 __attribute__((visibility("hidden"))) uint32_t _crt_sem_hand_over(LibSem *lock);
 
+// A free lock (count -1) is taken by one locked compare-and-exchange to 0;
+// a held one first sees a short spin that retries that exchange, and only
+// then the counted request that waits on the event.
 inline uint32_t _crt_lock(LibSem *lock, uint32_t timeout) {
-    if (__builtin_expect(__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0, 1)) return 0;
+    int16_t free_count = -1;
+    if (__builtin_expect(__atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false, __ATOMIC_ACQUIRE,
+                                                     __ATOMIC_RELAXED), 1))
+        return 0;
     return _crt_sem_wait(lock, timeout);
 }
 
@@ -64,13 +70,17 @@ struct CrtLocalData {
     char *wide_fmt_buf;
     int32_t wide_fmt_size;       // 32768
     UserHeap *default_heap;
-    void *conv_buf;              // 8192 bytes from the host
+    void *conv_buf;              // kConvBufSize bytes from the host
 };
 static_assert(sizeof(CrtLocalData) == 23 * 4);
 static_assert(offsetof(CrtLocalData, default_heap) == 21 * 4);
 
 constexpr uint32_t kThreadSlots = 128;
-constexpr uint32_t kConvBufSize = 8192;
+// The conversion buffer: stream input reads at most kConvReadMax bytes into
+// it per refill; the text-mode writer uses all of it, so that large text
+// writes reach the host in large pieces.
+constexpr uint32_t kConvBufSize = 65536;
+constexpr uint32_t kConvReadMax = 8192;
 constexpr uint32_t kErrTextSize = 236;
 
 struct ThreadNode {              // overflow list for identifiers >= 128

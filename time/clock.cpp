@@ -13,15 +13,15 @@ namespace {
 
 using crt_time::put_digits;
 
-// The host's local date and time; false (errno 60) when the host fails.
-bool read_clock(HostDateTime &dt) {
-    APIRET rc = DosGetDateTime(&dt);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return false;
-    }
-    return true;
+// Every failed host call of the clock functions: errno 60 and the host code.
+bool host_ok(APIRET rc) {
+    if (rc == 0) return true;
+    _crt_set_host_error(rc);
+    return false;
 }
+
+// The host's local date and time.
+bool read_clock(HostDateTime &dt) { return host_ok(DosGetDateTime(&dt)); }
 
 // Calendar time of a host clock reading; tm keeps the flag mktime left.
 time_t clock_to_time(const HostDateTime &dt, struct tm &tm) {
@@ -67,7 +67,7 @@ time_t time(time_t *t) {
 clock_t clock(void) {
     CrtGuard guard;
     uint32_t ms = 0;
-    if (DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &ms, sizeof ms) != 0) return -1;
+    if (!host_ok(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &ms, sizeof ms))) return -1;
     return clock_t(ms - _crt_globals.start_ms);
 }
 

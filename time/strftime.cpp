@@ -85,11 +85,10 @@ int hour12(int h) {
 int week_sunday(const struct tm *tm) { return (tm->tm_yday + 7 - tm->tm_wday) / 7; }
 int week_monday(const struct tm *tm) { return (tm->tm_yday + 7 - (tm->tm_wday + 6) % 7) / 7; }
 
+// A conversion met again inside its own expansion produces nothing; its bit
+// stays set until the outer expansion ends, so no format recurses twice.
 void Formatter::expand(uint32_t bit, const char *f) {
-    if (recursion & bit) {
-        recursion &= ~bit;
-        return;
-    }
+    if (recursion & bit) return;
     recursion |= bit;
     if (f) run(f, f + strlen(f));
     recursion &= ~bit;
@@ -175,9 +174,7 @@ const char *Formatter::era_form(const char *f, const char *end) {
             put(era.name, era.name_len);
         } else if (*f == 'y') {
             put_signed(*this, crt_time::era_year_of(era, tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday));
-        } else if (recursion & REC_EY) {
-            recursion &= ~REC_EY;
-        } else {
+        } else if (!(recursion & REC_EY)) {
             recursion |= REC_EY;
             if (era.format_len) run(era.format, era.format + era.format_len);
             else if (!empty(ti->era_year)) run(ti->era_year, ti->era_year + strlen(ti->era_year));

@@ -3,23 +3,23 @@
  *   zepcmd /c command      run one command and end with its exit code
  *   zepcmd                 run each line of standard input
  *
- * Internal commands: echo text, exit [n], set [name[=value]], cd [dir].
+ * Internal commands: echo text, exit [n], set [name[=value]], cd [dir],
+ * type file..., each with "> file", ">> file" and "< file" redirection.
  * Every other command line, and every line with | & ; ` ( ), goes to
  * /bin/sh -c unchanged (ZEPCMD_SH names another shell).  The command line
  * is read from the process block, as the parent wrote it; a command in one
  * pair of quotes after /c is taken without them. */
 #include <direct.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "zephost.h"
 
-static void out(int handle, const char *s, size_t n) {
-    uint32_t done;
-    DosWrite((HFILE)handle, s, (uint32_t)n, &done);
-}
+/* Where the internal commands read and write (redirection changes them). */
+static FILE *g_out, *g_in;
 
-static void say(const char *s) { out(1, s, strlen(s)); }
-static void complain(const char *s) { out(2, s, strlen(s)); }
+static void say(const char *s) { fputs(s, g_out); }
+static void complain(const char *s) { fputs(s, stderr); }
 
 static int is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -100,6 +100,79 @@ static int do_cd(const char *rest) {
     return 0;
 }
 
+/* The next word of p (quotes group blanks) into word; p after it. */
+static const char *next_word(const char *p, char *word, size_t cb) {
+    size_t n = 0;
+    int quoted = 0;
+    p = skip_blanks(p);
+    for (; *p && (quoted || !is_blank(*p)); ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (*p == '<' || *p == '>')) break;
+        if (n + 1 < cb) word[n++] = *p;
+    }
+    word[n] = 0;
+    return p;
+}
+
+static int copy_stream(FILE *from) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, from)) > 0)
+        if (fwrite(buf, 1, n, g_out) != n) return 1;
+    return ferror(from) ? 1 : 0;
+}
+
+static int do_type(const char *rest) {
+    char name[260];
+    int code = 0, files = 0;
+    for (rest = next_word(rest, name, sizeof name); name[0]; rest = next_word(rest, name, sizeof name)) {
+        ++files;
+        FILE *f = fopen(name, "rb");
+        if (!f) {
+            complain("The system cannot find the file specified.\n");
+            code = 1;
+            continue;
+        }
+        if (copy_stream(f) != 0) code = 1;
+        fclose(f);
+    }
+    if (!files) return copy_stream(g_in);   /* type < file */
+    return code;
+}
+
+/* Take "> file", ">> file" and "< file" out of line into command; the
+ * streams are opened.  0, or 1 when a file does not open. */
+static int redirect(const char *line, char *command, size_t cb, FILE **out, FILE **in) {
+    size_t n = 0;
+    int quoted = 0;
+    for (const char *p = line; *p;) {
+        if (*p == '"') quoted = !quoted;
+        if (quoted || (*p != '>' && *p != '<')) {
+            if (n + 1 < cb) command[n++] = *p;
+            ++p;
+            continue;
+        }
+        const char *mode = *p == '<' ? "rb" : p[1] == '>' ? "ab" : "wb";
+        p += (*p == '>' && p[1] == '>') ? 2 : 1;
+        char name[260];
+        p = next_word(p, name, sizeof name);
+        FILE *f = name[0] ? fopen(name, mode) : 0;
+        if (!f) {
+            complain(name[0] ? "The system cannot find the file specified.\n" : "The syntax of the command is incorrect.\n");
+            return 1;
+        }
+        FILE **slot = mode[0] == 'r' ? in : out;
+        if (*slot) fclose(*slot);
+        *slot = f;
+    }
+    while (n && is_blank(command[n - 1])) --n;
+    command[n] = 0;
+    return 0;
+}
+
 /* Quote s as one argument of the host's argument-line rules. */
 static char *quote(char *o, const char *s) {
     *o++ = '"';
@@ -142,6 +215,7 @@ static char *environment_block(void) {
 }
 
 static int run_shell(const char *command) {
+    fflush(stdout);
     size_t n = strlen(command);
     char *args = malloc(3 + 4 + 2 * n + 8);
     char *env = environment_block();
@@ -168,14 +242,10 @@ static int run_shell(const char *command) {
 }
 
 /* Lines that only the shell can run: pipes, lists, groups, substitutions. */
-static int for_shell(const char *p) { return strpbrk(p, "|&;`()<>") != 0; }
+static int for_shell(const char *p) { return strpbrk(p, "|&;`()") != 0; }
 
-/* Run one command line; *leave is set by exit. */
-static int run(const char *line, int *leave) {
-    const char *p = skip_blanks(line);
+static int internal(const char *p, int *leave) {
     const char *rest;
-    if (!*p) return 0;
-    if (for_shell(p)) return run_shell(p);
     if ((rest = keyword(p, "exit")) != 0) {
         *leave = 1;
         return number(skip_blanks(rest));
@@ -183,7 +253,38 @@ static int run(const char *line, int *leave) {
     if ((rest = keyword(p, "echo")) != 0) return do_echo(rest);
     if ((rest = keyword(p, "set")) != 0) return do_set(rest);
     if ((rest = keyword(p, "cd")) != 0 || (rest = keyword(p, "chdir")) != 0) return do_cd(rest);
-    return run_shell(p);
+    if ((rest = keyword(p, "type")) != 0) return do_type(rest);
+    return -1;
+}
+
+static int is_internal(const char *p) {
+    static const char *const names[] = {"exit", "echo", "set", "cd", "chdir", "type"};
+    for (unsigned i = 0; i < sizeof names / sizeof names[0]; ++i)
+        if (keyword(p, names[i])) return 1;
+    return 0;
+}
+
+/* Run one command line; *leave is set by exit. */
+static int run(const char *line, int *leave) {
+    const char *p = skip_blanks(line);
+    if (!*p) return 0;
+    if (for_shell(p) || !is_internal(p)) return run_shell(p);
+    char *command = malloc(strlen(p) + 1);
+    if (!command) return 1;
+    FILE *out = 0, *in = 0;
+    int code = redirect(p, command, strlen(p) + 1, &out, &in);
+    if (code == 0) {
+        g_out = out ? out : stdout;
+        g_in = in ? in : stdin;
+        code = internal(command, leave);
+        fflush(g_out);
+    }
+    if (out) fclose(out);
+    if (in) fclose(in);
+    g_out = stdout;
+    g_in = stdin;
+    free(command);
+    return code;
 }
 
 /* Lines of standard input, one command each. */
@@ -214,7 +315,9 @@ static int interactive(void) {
     }
 }
 
-int main(void) {
+int main(int argc, char **argv) {
+    g_out = stdout;
+    g_in = stdin;
     HostThreadInfo *tib;
     HostProcessInfo *pib;
     DosGetInfoBlocks(&tib, &pib);
@@ -223,16 +326,9 @@ int main(void) {
     if (line[0] == '/' && (line[1] == 'c' || line[1] == 'C') && (!line[2] || is_blank(line[2]))) {
         int leave = 0;
         line = skip_blanks(line + 2);
-        /* /c "command": a command in one pair of quotes is the command. */
-        size_t n = strlen(line);
-        if (n >= 2 && line[0] == '"' && line[n - 1] == '"' && !memchr(line + 1, '"', n - 2)) {
-            char *inner = malloc(n);
-            if (inner) {
-                memcpy(inner, line + 1, n - 2);
-                inner[n - 2] = 0;
-                line = inner;
-            }
-        }
+        /* /c "command": a command given as one quoted argument is that
+         * argument (its quotes and escapes as the argument rules take them). */
+        if (line[0] == '"' && argc == 3) line = argv[2];
         return run(line, &leave);
     }
     return interactive();

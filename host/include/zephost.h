@@ -74,6 +74,9 @@ enum {
     PAG_DEFAULT = 0x0400
 };
 enum { ZH_PAGE_SIZE = 4096 };
+/* With PAG_COMMIT: the pages are made present at once rather than at their
+ * first touch (for memory that will all be written soon). */
+enum { ZH_PAG_PRESENT = 0x00010000 };
 
 /* Reserve (and with PAG_COMMIT commit) cb bytes.  OBJ_TILE places the object
  * below 512 MiB so that flat/16:16 conversion holds for every byte of it. */
@@ -317,6 +320,7 @@ ZH_API void ZhSetLoaderFini(void (*fini)(void));
 #include "zephost_shmem.h"      /* shared memory and named semaphores */
 #include "zephost_clock.h"      /* the local-time clock and its zone */
 #include "zephost_console.h"    /* keyboard and video */
+#include "zephost_modules.h"    /* locale and converter modules */
 
 #ifdef __cplusplus
 }

@@ -59,6 +59,8 @@ ZH_API APIRET DosQueryPathInfo(const char *name, uint32_t level, void *buf, uint
 /* Level FIL_STANDARD: the last-write and last-access stamps (unless zero)
  * and the read-only attribute. */
 ZH_API APIRET DosSetPathInfo(const char *name, uint32_t level, void *buf, uint32_t cb, uint32_t options);
+/* The same for an open file (DosQueryFileInfo reads it: zephost_files.h). */
+ZH_API APIRET DosSetFileInfo(HFILE h, uint32_t level, void *buf, uint32_t cb);
 
 /* Directories and names.  A read-only file refuses DosDelete (5), an open
  * file refuses DosDelete and DosMove (32); DosMove never replaces an

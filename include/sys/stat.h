@@ -19,6 +19,21 @@ typedef long time_t;
 #define S_ISDIR(m) (((m) & S_IFMT) == S_IFDIR)
 #define S_ISREG(m) (((m) & S_IFMT) == S_IFREG)
 #define S_ISCHR(m) (((m) & S_IFMT) == S_IFCHR)
+#define S_ISFIFO(m) 0
+#define S_ISLNK(m) 0
+/* POSIX permission bits: the host records owner read and write only. */
+#define S_IRUSR 0400
+#define S_IWUSR 0200
+#define S_IXUSR 0100
+#define S_IRWXU 0700
+#define S_IRGRP 0040
+#define S_IWGRP 0020
+#define S_IXGRP 0010
+#define S_IRWXG 0070
+#define S_IROTH 0004
+#define S_IWOTH 0002
+#define S_IXOTH 0001
+#define S_IRWXO 0007
 
 struct stat {
     unsigned short st_dev;    /* drive number, 0 for A */
@@ -39,5 +54,10 @@ int _stat(const char *path, struct stat *buf);
 int _fstat(int handle, struct stat *buf);
 int _chmod(const char *path, int permission);
 int _umask(int permission);
+/* POSIX names; permissions in POSIX form. */
+int stat(const char *path, struct stat *buf);
+int chmod(const char *path, unsigned int mode);
+unsigned int umask(unsigned int mask);
+int mkdir(const char *path, unsigned int mode);
 _ZEP_END
 #endif

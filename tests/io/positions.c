@@ -136,11 +136,22 @@ static void check_wide(void) {
     fclose(f);
 }
 
+/* A closed standard stream refuses further use. */
+static void check_closed_standard(void) {
+    CHECK_EQ(fclose(stdin), 0);
+    errno = 0;
+    CHECK_EQ(fgetc(stdin), EOF);
+    CHECK_EQ(errno, 30);
+    char line[8];
+    CHECK(fgets(line, sizeof line, stdin) == NULL);
+}
+
 int main(void) {
     check_seek();
     check_setvbuf();
     check_reopen_fdopen();
     check_wide();
+    check_closed_standard();
     drop_file("pos.tmp");
     return TEST_DONE();
 }

@@ -115,6 +115,15 @@ int main(void) {
     CHECK_EQ(fread(buf, 1, 1, NULL), 0);
     CHECK_EQ(fseek(NULL, 0, SEEK_SET), 1);
     CHECK_EQ(ftell(NULL), -1);
+    /* a stream just closed (its record not yet reused) */
+    FILE *gone = fopen("switch.tmp", "r");
+    fclose(gone);
+    errno = 0;
+    CHECK_EQ(fgetc(gone), EOF);
+    CHECK_EQ(errno, 12);
+    errno = 0;
+    CHECK_EQ(fseek(gone, 0, SEEK_SET), 1);
+    CHECK_EQ(errno, 12);
     static char not_a_stream[128];
     CHECK_EQ(fclose((FILE *)not_a_stream), EOF);   /* not in the list: untouched */
     drop_file("switch.tmp");

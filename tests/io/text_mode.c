@@ -152,6 +152,35 @@ static void check_tell(void) {
     fclose(f);
 }
 
+/* Positions are bytes on disk whether the lines end in CR LF or in LF
+ * alone: ftell, fseek back to it, and a flush while reading. */
+static void check_line_end_kinds(void) {
+    const char *files[] = {"one\ntwo\r\nthree\nfour\n", "one\r\ntwo\r\nthree\r\nfour\r\n"};
+    for (int k = 0; k < 2; ++k) {
+        put_file("text_in.tmp", files[k], strlen(files[k]));
+        for (int nobuf = 0; nobuf < 2; ++nobuf) {
+            FILE *f = fopen("text_in.tmp", "r");
+            if (nobuf) setvbuf(f, NULL, _IONBF, 0);
+            char line[16];
+            fgets(line, sizeof line, f);
+            long after_one = ftell(f);
+            CHECK_EQ(after_one, k ? 5 : 4);
+            fgets(line, sizeof line, f);
+            CHECK_STR(line, "two\n");
+            CHECK_EQ(fseek(f, after_one, SEEK_SET), 0);
+            CHECK(fgets(line, sizeof line, f) != NULL);
+            CHECK_STR(line, "two\n");
+            CHECK_EQ(fflush(f), 0);                    /* gives back what was read ahead */
+            CHECK(fgets(line, sizeof line, f) != NULL);
+            CHECK_STR(line, "three\n");
+            CHECK_EQ(fseek(f, 0, SEEK_CUR), 0);
+            CHECK(fgets(line, sizeof line, f) != NULL);
+            CHECK_STR(line, "four\n");
+            fclose(f);
+        }
+    }
+}
+
 /* Appending in text mode to a file ending in Ctrl-Z removes it first. */
 static void check_append_ctrlz(void) {
     put_file("text_in.tmp", "ab\x1a", 3);
@@ -172,6 +201,7 @@ int main(void) {
     check_boundaries();
     check_tell();
     check_append_ctrlz();
+    check_line_end_kinds();
     drop_file("text_in.tmp");
     drop_file("text_out.tmp");
     drop_file("text_big.tmp");

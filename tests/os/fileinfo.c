@@ -148,8 +148,27 @@ static void test_remove_rename(void) {
     CHECK_EQ(fx_sh("! test -e new.txt"), 0);
 }
 
+/* The host keeps directory listings for the case-insensitive match: a name
+ * made after a listing was taken is found all the same. */
+static void test_listing_changes(void) {
+    struct stat s;
+    fx_sh("mkdir listing && : > listing/First");
+    DosSleep(60);                                 /* the listing is kept from now on */
+    CHECK_EQ(_stat("listing\\FIRST", &s), 0);
+    CHECK_EQ(_stat("listing\\SECOND", &s), -1);
+    for (int round = 0; round < 20; ++round) {
+        const char *name = "listing\\SECOND";
+        CHECK_EQ(fx_sh(": > listing/Second"), 0);
+        CHECK_EQ(_stat(name, &s), 0);             /* made just now: found */
+        CHECK_EQ(fx_sh("rm listing/Second"), 0);
+        CHECK_EQ(_stat(name, &s), -1);            /* removed just now: gone */
+    }
+    CHECK_EQ(fx_sh("rm -r listing"), 0);
+}
+
 int main(void) {
     fx_enter("fileinfo");
+    test_listing_changes();
     test_stat();
     test_access_chmod();
     test_utime();

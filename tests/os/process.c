@@ -4,6 +4,7 @@
  * "child env". */
 #include <errno.h>
 #include <process.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "harness.h"
@@ -71,6 +72,44 @@ static void test_system(void) {
     CHECK_EQ(system("test \"$(echo 'a  b')\" = 'a  b'"), 0);   /* the line arrives intact */
     CHECK_EQ(system("exit 300"), 44);                 /* the low byte, as Linux keeps it */
     CHECK_EQ(system("cd sub_missing"), 1);
+}
+
+static int file_is(const char *name, const char *text) {
+    char buf[128];
+    FILE *f = fopen(name, "rb");
+    if (!f) return 0;
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    return strcmp(buf, text) == 0;
+}
+
+/* The command processor's own commands and their redirection. */
+static void test_internal_commands(void) {
+    CHECK_EQ(system("echo hello > out.txt"), 0);
+    CHECK(file_is("out.txt", "hello\n"));
+    CHECK_EQ(system("echo more>>out.txt"), 0);
+    CHECK(file_is("out.txt", "hello\nmore\n"));
+    CHECK_EQ(system("type out.txt > copy.txt"), 0);
+    CHECK(file_is("copy.txt", "hello\nmore\n"));
+    CHECK_EQ(system("type < out.txt > copy2.txt"), 0);
+    CHECK(file_is("copy2.txt", "hello\nmore\n"));
+    CHECK_EQ(system("echo \"a > b\" > quoted.txt"), 0);  /* a quoted ">" is text */
+    CHECK(file_is("quoted.txt", "\"a > b\"\n"));
+    CHECK_EQ(system("type missing.txt"), 1);
+    CHECK_EQ(system("echo x > no\\such\\dir\\f.txt"), 1);
+    CHECK_EQ(system("set ZEPCMD_TEST=1 > set.txt"), 0);
+    CHECK(file_is("set.txt", ""));
+    CHECK_EQ(system("set ZEPCMD_NO_SUCH_NAME_AT_ALL"), 1);
+    CHECK_EQ(system("set PATH > path.txt"), 0);
+    CHECK_EQ(system("cd > cd.txt"), 0);
+    char cwd[260], want[270];
+    _getcwd(cwd, sizeof cwd);
+    strcpy(want, cwd);
+    strcat(want, "\n");
+    CHECK(file_is("cd.txt", want));
+    CHECK_EQ(system("echo piped | tr a-z A-Z > shell.txt"), 0);   /* the shell's */
+    CHECK(file_is("shell.txt", "PIPED\n"));
 }
 
 static void test_processor_choice(void) {
@@ -200,6 +239,7 @@ int main(int argc, char **argv) {
     _fullpath(self, argv[0], sizeof self);
     fx_enter("process");
     test_system();
+    test_internal_commands();
     test_processor_choice();
     test_wait();
     test_exec();

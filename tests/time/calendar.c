@@ -183,7 +183,37 @@ static void test_asctime(void) {
     CHECK_EQ((long)difftime(40, 100), -60);
 }
 
+/* The thread's buffers are freed when it ends: it copies what it saw. */
+static struct tm *volatile thread_tm;
+static char *volatile thread_text;
+static char thread_copy[32];
+static volatile int thread_done;
+
+static void other_thread(void *arg) {
+    time_t t = 836222400;
+    thread_tm = gmtime(&t);
+    thread_text = asctime(thread_tm);
+    if (thread_text) strcpy(thread_copy, thread_text);
+    thread_done = 1;
+}
+
+/* Each thread has its own result buffers. */
+static void test_thread_buffers(void) {
+    time_t t = 0;
+    struct tm *mine = gmtime(&t);
+    char *text = asctime(mine);
+    CHECK(_beginthread(other_thread, NULL, 65536, NULL) > 0);
+    for (int i = 0; i < 500 && !thread_done; ++i) DosSleep(10);
+    CHECK(thread_done);
+    CHECK(thread_tm != NULL && thread_tm != mine);
+    CHECK(thread_text != NULL && thread_text != text);
+    CHECK_EQ(mine->tm_year, 70);
+    CHECK_STR(text, "Thu Jan  1 00:00:00 1970\n");
+    CHECK_STR(thread_copy, "Mon Jul  1 12:00:00 1996\n");
+}
+
 int main(void) {
+    test_thread_buffers();
     test_localtime();
     test_mktime();
     test_failures();

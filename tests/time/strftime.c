@@ -127,6 +127,10 @@ static void test_eras(void) {
     t.tm_year = -50;                                   /* 1850, a "-" era */
     strftime(buf, sizeof buf, "%EY", &t);
     CHECK_STR(buf, "50 Ante");
+    /* a locale format naming itself twice still ends */
+    use_era_locale("<%x|%x|%c>");
+    CHECK_EQ(strftime(buf, sizeof buf, "%x", &monday), 28);
+    CHECK_STR(buf, "<||Mon Jul 01 09:05:03 1996>");
     use_c_time();
 }
 

@@ -164,6 +164,12 @@ int main(void) {
     test_round_trip();
     use_era_locale("[%x]");
     run_cases(era_cases, sizeof era_cases / sizeof era_cases[0]);
+    /* a locale format naming itself twice still ends */
+    use_era_locale("<%x|%x|%D>");
+    struct tm tm = {U, U, U, U, U, U, U, U, U};
+    const char *text = "<||07/04/96>";
+    CHECK(strptime(text, "%x", &tm) == text + 12);
+    CHECK_EQ(tm.tm_mday, 4);
     use_c_time();
     return TEST_DONE();
 }

@@ -1,0 +1,110 @@
+/* The C99 printf and scanf forms beyond the library's own: snprintf never
+ * writes past its size and returns the full length (size 0 with a null
+ * buffer included); the v-forms of scanf read strings and streams. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+#include "harness.h"
+
+static int scan_v(const char *text, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = vsscanf(text, format, ap);
+    va_end(ap);
+    return n;
+}
+
+static int print_v(char *buf, size_t size, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(buf, size, format, ap);
+    va_end(ap);
+    return n;
+}
+
+static int wscan_v(const wchar_t *text, const wchar_t *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    int n = vswscanf(text, format, ap);
+    va_end(ap);
+    return n;
+}
+
+int main(void)
+{
+    static const struct { size_t size; const char *stored; } cases[] = {
+        {100, "value 42 and text"}, {18, "value 42 and text"}, {17, "value 42 and tex"},
+        {9, "value 42"}, {2, "v"}, {1, ""},
+    };
+    for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        char buf[32];
+        memset(buf, '#', sizeof buf);
+        CHECK_EQ(snprintf(buf, cases[i].size, "value %d and %s", 42, "text"), 17);
+        CHECK_STR(buf, cases[i].stored);
+        size_t len = strlen(cases[i].stored);
+        CHECK(len + 1 >= sizeof buf || buf[len + 1] == '#');   /* nothing past the terminator */
+        memset(buf, '#', sizeof buf);
+        CHECK_EQ(print_v(buf, cases[i].size, "value %d and %s", 42, "text"), 17);
+        CHECK_STR(buf, cases[i].stored);
+    }
+    CHECK_EQ(snprintf(NULL, 0, "%s-%05.1f", "abc", 2.25), 9);
+    char one = 'x';
+    CHECK_EQ(snprintf(&one, 0, "abc"), 3);
+    CHECK_EQ(one, 'x');                                        /* size 0 writes nothing */
+
+    int a = 0;
+    double d = 0;
+    char word[16];
+    CHECK_EQ(scan_v("17 2.5 hello", "%d %lf %15s", &a, &d, word), 3);
+    CHECK_EQ(a, 17);
+    CHECK(d == 2.5);
+    CHECK_STR(word, "hello");
+    CHECK_EQ(scan_v("", "%d", &a), -1);                        /* input failure */
+    CHECK_EQ(scan_v("x", "%d", &a), 0);                        /* matching failure */
+
+    wchar_t wbuf[16];
+    CHECK_EQ(swprintf(wbuf, 16, L"%d-%ls", 7, L"ab"), 4);
+    CHECK(wcscmp(wbuf, L"7-ab") == 0);
+    CHECK(swprintf(wbuf, 3, L"%d", 12345) < 0);               /* does not fit */
+    int w = 0;
+    CHECK_EQ(swscanf(L"  99", L"%d", &w), 1);
+    CHECK_EQ(w, 99);
+    CHECK_EQ(wscan_v(L"5 6", L"%d %d", &a, &w), 2);
+    CHECK(a == 5 && w == 6);
+
+    FILE *f = fopen("stdio_extras.tmp", "w+");
+    CHECK(f != NULL);
+    if (f) {
+        fputs("31 fish\n", f);
+        rewind(f);
+        int n = 0;
+        char what[8];
+        va_list none;
+        (void)none;
+        CHECK_EQ(fscanf(f, "%d %7s", &n, what), 2);
+        CHECK(n == 31 && strcmp(what, "fish") == 0);
+        fclose(f);
+        remove("stdio_extras.tmp");
+    }
+    /* the wide stream forms: the bytes of the multibyte text */
+    f = fopen("stdio_extras.tmp", "w+");
+    CHECK(f != NULL);
+    if (f) {
+        CHECK_EQ(fwprintf(f, L"%d %ls %s|", 12, L"wide", "narrow"), 15);
+        rewind(f);
+        char line[32];
+        CHECK(fgets(line, sizeof line, f) != NULL && strcmp(line, "12 wide narrow|") == 0);
+        rewind(f);
+        int n = 0;
+        wchar_t ws[8];
+        CHECK_EQ(fwscanf(f, L"%d %7ls", &n, ws), 2);
+        CHECK(n == 12 && wcscmp(ws, L"wide") == 0);
+        fclose(f);
+        remove("stdio_extras.tmp");
+    }
+    return TEST_DONE();
+}
