@@ -158,8 +158,16 @@ const char *parse(const char *p, FormatRecord &r, int ieee, int &seq) {
         }
     }
     for (;; ++p) {
-        uint32_t f = *p == '-' ? kFlagLeft : *p == '+' ? kFlagPlus : *p == ' ' ? kFlagBlank
-                   : *p == '#' ? kFlagAlternate : *p == '0' ? kFlagZero : *p == '\'' ? kFlagGroup : 0u;
+        uint32_t f;
+        switch (*p) {
+        case '-': f = kFlagLeft; break;
+        case '+': f = kFlagPlus; break;
+        case ' ': f = kFlagBlank; break;
+        case '#': f = kFlagAlternate; break;
+        case '0': f = kFlagZero; break;
+        case '\'': f = kFlagGroup; break;
+        default: f = 0; break;
+        }
         if (!f) break;
         r.flags |= f;
     }
