@@ -3,6 +3,7 @@
 #define ZEPHOST_BUILDING 1
 #include "zephost.h"
 #include <errno.h>
+#include <pthread.h>
 #include <stddef.h>
 
 namespace zh {
@@ -90,6 +91,13 @@ int opened_through_host(const char *linux_path);
 // ---- processes (process.cpp) ----------------------------------------------
 // At start: the process block's command line in host form and COMSPEC.
 void process_start(HostProcessInfo *pib);
+
+// Locks of the host's own services.  While a thread holds one, the signal
+// that ends the thread at process end waits until the last is released:
+// parking the thread with a lock held would leave the threads that finish
+// the process waiting for it (exception_threads.cpp).
+void lock(pthread_mutex_t *m);
+void unlock(pthread_mutex_t *m);
 
 // Write out what the console's screen buffer holds (console.cpp); done
 // before other writes to standard output and standard error.

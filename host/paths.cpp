@@ -99,17 +99,17 @@ Match match_component(char *path, char *p) {
     if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return Match::no_directory;
     memcpy(t_seen_dir, dir, strlen(dir) + 1);
     size_t len = strlen(p);
-    pthread_mutex_lock(&g_listing_lock);
+    zh::lock(&g_listing_lock);
     for (Listing &l : g_listings) {
         if (l.names && l.dev == st.st_dev && l.ino == st.st_ino && same_time(l.mtime, st.st_mtim) &&
             same_time(l.ctime, st.st_ctim) && strcmp(l.dir, dir) == 0) {
             l.used = ++g_listing_clock;
             bool found = search_names(l.names, l.size, p, len);
-            pthread_mutex_unlock(&g_listing_lock);
+            zh::unlock(&g_listing_lock);
             return found ? Match::found : Match::absent;
         }
     }
-    pthread_mutex_unlock(&g_listing_lock);
+    zh::unlock(&g_listing_lock);
     DIR *d = opendir(dir);
     if (!d) return Match::no_directory;
     size_t cap = 4096, size = 0;
@@ -137,7 +137,7 @@ Match match_component(char *path, char *p) {
     if (!names) return Match::absent;
     bool found = search_names(names, size, p, len);
     if (strlen(dir) < sizeof g_listings[0].dir && settled(st)) {
-        pthread_mutex_lock(&g_listing_lock);
+        zh::lock(&g_listing_lock);
         Listing *slot = &g_listings[0];
         for (Listing &l : g_listings)
             if (l.used < slot->used) slot = &l;
@@ -150,7 +150,7 @@ Match match_component(char *path, char *p) {
         slot->names = names;
         slot->size = size;
         slot->used = ++g_listing_clock;
-        pthread_mutex_unlock(&g_listing_lock);
+        zh::unlock(&g_listing_lock);
     } else {
         free(names);
     }

@@ -54,15 +54,15 @@ bool object_name(const char *name, char *out, size_t cap) {
 }
 
 bool remember(uintptr_t base, uint32_t size, bool creator, const char *name) {
-    pthread_mutex_lock(&g_map_lock);
+    zh::lock(&g_map_lock);
     for (Mapping &m : g_maps) {
         if (m.base) continue;
         m = Mapping{base, size, creator, {}};
         strncpy(m.name, name, sizeof m.name - 1);
-        pthread_mutex_unlock(&g_map_lock);
+        zh::unlock(&g_map_lock);
         return true;
     }
-    pthread_mutex_unlock(&g_map_lock);
+    zh::unlock(&g_map_lock);
     return false;
 }
 
@@ -292,16 +292,16 @@ APIRET DosGetNamedSharedMem(void **ppb, const char *name, uint32_t flags) {
 
 /* DosFreeSharedMem */
 APIRET DosFreeSharedMem(void *pb) {
-    pthread_mutex_lock(&g_map_lock);
+    zh::lock(&g_map_lock);
     for (Mapping &m : g_maps) {
         if (m.base != reinterpret_cast<uintptr_t>(pb) || !m.base) continue;
         munmap(pb, m.size);
         if (m.creator) shm_unlink(m.name);
         m = Mapping{};
-        pthread_mutex_unlock(&g_map_lock);
+        zh::unlock(&g_map_lock);
         return NO_ERROR;
     }
-    pthread_mutex_unlock(&g_map_lock);
+    zh::unlock(&g_map_lock);
     return ERROR_INVALID_ADDRESS;
 }
 
