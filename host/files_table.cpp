@@ -103,6 +103,26 @@ bool enter_gate(int fd) {
 
 }  // namespace
 
+namespace zh {
+
+// Whether a handle opened by DosOpen, in any process, has the file open
+// (its "open for reading" or "open for writing" lock is held): 1 or 0, or
+// -1 when the file cannot be opened to look.
+int opened_through_host(const char *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + kOpenRead;
+    fl.l_len = 2;   // kOpenRead and kOpenWrite
+    int taken = fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type != F_UNLCK : -1;
+    close(fd);
+    return taken;
+}
+
+}  // namespace zh
+
 namespace zh::files {
 
 APIRET claim_share(int fd, uint32_t access, uint32_t share, ShareLocks **out) {

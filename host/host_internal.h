@@ -7,6 +7,16 @@
 
 namespace zh {
 
+// Event semaphores shared between processes (shmem.cpp): their handles
+// carry a bit of their own, and the Dos*EventSem services hand them over.
+bool is_shared_sem(HEV h);
+APIRET shared_sem_create(HEV *phev, uint32_t posted);
+APIRET shared_sem_open(HEV h);
+APIRET shared_sem_close(HEV h);
+APIRET shared_sem_post(HEV h);
+APIRET shared_sem_reset(HEV h, uint32_t *post_count);
+APIRET shared_sem_wait(HEV h, uint32_t timeout_ms);
+
 // Turn a Linux errno value into the host return code.  Every host service
 // reports failures through this one helper.
 APIRET from_errno(int err);
@@ -52,6 +62,8 @@ bool interrupted_since(uint32_t mark);
 // name's drive, 1 = A.  Fails with 123 (forbidden character, unmapped
 // drive, empty name) or 206 (259 characters or more).
 APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive = nullptr);
+// The checks of map_name alone: 0 with the name's drive, or its code.
+APIRET check_name(const char *name, uint32_t *drive);
 // Case-insensitive matching of the components of a Linux path that does
 // not exist as it stands; true when something was replaced.
 bool fold_missing(char *path);
@@ -71,9 +83,16 @@ APIRET handle_status(int fd, FILESTATUS3 *fs);
 int64_t from_stamp(uint16_t date, uint16_t time);
 // True when this process has a handle open on the file (dev, ino).
 bool file_is_open(uint64_t dev, uint64_t ino);
+// Whether a DosOpen handle of any process has the file open (files_io.cpp):
+// 1 or 0, or -1 when the file cannot be opened to look.
+int opened_through_host(const char *linux_path);
 
 // ---- processes (process.cpp) ----------------------------------------------
 // At start: the process block's command line in host form and COMSPEC.
 void process_start(HostProcessInfo *pib);
+
+// Write out what the console's screen buffer holds (console.cpp); done
+// before other writes to standard output and standard error.
+APIRET console_flush();
 
 }  // namespace zh

@@ -35,12 +35,13 @@ bool exists(const char *path) {
 // Directory listings kept for the case-insensitive match, so that looking
 // up a missing name costs a stat of its directory instead of a scan.  An
 // entry is trusted while the directory's identity and its modification and
-// change times are unchanged; a listing is kept only when those times lie
-// well in the past when it is read (Linux stamps directories with a coarse
+// change times are unchanged; a listing is kept only when those times lay
+// well in the past when it was read (Linux stamps directories with a coarse
 // clock, so a change within the same tick could otherwise go unseen: 25 ms
 // is more than a tick at any kernel rate of 100 Hz and above).
 constexpr int kCachedDirs = 8;
 constexpr int64_t kSettledNs = 25 * 1000 * 1000;
+
 
 struct Listing {
     char dir[kMaxName];
@@ -201,22 +202,31 @@ bool fold_missing(char *path) {
     return changed;
 }
 
-APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive_out) {
-    if (!name || !out || cb == 0) return ERROR_INVALID_PARAMETER;
-    size_t n = strlen(name);
-    if (n == 0) return ERROR_INVALID_NAME;
-    if (n >= ZH_MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = (unsigned char)name[i];
-        if (forbidden(c) || (c == ':' && i != 1)) return ERROR_INVALID_NAME;
+APIRET check_name(const char *name, uint32_t *drive_out) {
+    if (!name) return ERROR_INVALID_PARAMETER;
+    size_t n = 0;
+    for (; name[n]; ++n) {
+        unsigned char c = (unsigned char)name[n];
+        if (forbidden(c) || (c == ':' && n != 1)) return ERROR_INVALID_NAME;
+        if (n + 1 >= ZH_MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
     }
-    uint32_t cur = current_drive(), drive = cur;
-    const char *rest = name;
+    if (n == 0) return ERROR_INVALID_NAME;
+    uint32_t drive = current_drive();
     if (n >= 2 && name[1] == ':') {
         if (!isalpha((unsigned char)name[0])) return ERROR_INVALID_NAME;
         drive = uint32_t(toupper((unsigned char)name[0]) - 'A' + 1);
-        rest = name + 2;
     }
+    *drive_out = drive;
+    return NO_ERROR;
+}
+
+APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive_out) {
+    if (!name || !out || cb == 0) return ERROR_INVALID_PARAMETER;
+    uint32_t drive;
+    APIRET rc = check_name(name, &drive);
+    if (rc != NO_ERROR) return rc;
+    uint32_t cur = current_drive();
+    const char *rest = name[1] == ':' ? name + 2 : name;
     if (drive_out) *drive_out = drive;
     char buf[kMaxName];
     size_t len = 0;
