@@ -51,6 +51,16 @@ inline uint32_t times_small(Fixed &f, uint32_t m) {
     return uint32_t(carry);
 }
 
+// How many digits at once keep bound * 10^digits below one half (at most 9).
+inline int chunk_size(const Fixed &bound) {
+    int top = 3;
+    while (top > 0 && !bound.w[top]) --top;
+    if (!bound.w[top]) return 9;
+    int high = 32 * top + 31 - __builtin_clz(bound.w[top]);  // bound < 2^(high - 123)
+    int c = (122 - high) * 77 / 256;                           // log10(2) is above 77/256
+    return c > 9 ? 9 : c;
+}
+
 inline bool greater(const Fixed &a, const Fixed &b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
@@ -124,21 +134,32 @@ int multiply_powers(const Pow128 &a, const Pow128 &b, uint32_t *out, bool up) {
     return (a.exp - 127) + (b.exp - 127) + 128;
 }
 
-// f = (m * 2^e2) * 10^-k in Q4.124.  False when the result is 16 or more.
-bool scale(uint64_t m, int e2, int k, Fixed &f) {
-    uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
-    if (k == 0) return to_fixed(mw, 2, e2 + 124, f);
+// 10^-k as four words t with value t * 2^unit.
+int power_for(int k, uint32_t *t) {
     const Pow128 *small = k < 0 ? _fmt_pow10_small : _fmt_pow10m_small;
     const Pow128 *large = k < 0 ? _fmt_pow10_large : _fmt_pow10m_large;
     int a = k < 0 ? -k : k;
-    uint32_t t[4], x[6];
-    int unit;
     if (a < 64) {
         load(small[a], t);
-        unit = small[a].exp - 127;
-    } else {
-        unit = multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
+        return small[a].exp - 127;
     }
+    return multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
+}
+
+// f = (m * 2^e2) * 10^-k in Q4.124, and (when bound is given) the bound
+// 2^bound_exponent * 10^-k.  False when the value is 16 or more.
+bool scale(uint64_t m, int e2, int k, Fixed &f, Fixed *bound, int bound_exponent) {
+    uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
+    if (k == 0) {
+        if (bound) {
+            uint32_t one[1] = {1};
+            to_fixed(one, 1, bound_exponent + 124, *bound);
+        }
+        return to_fixed(mw, 2, e2 + 124, f);
+    }
+    uint32_t t[4], x[6];
+    int unit = power_for(k, t);
+    if (bound && !to_fixed(t, 4, bound_exponent + unit + 124, *bound)) *bound = f;
     multiply(mw, 2, t, 4, x);
     return to_fixed(x, 6, e2 + unit + 124, f);
 }
@@ -219,7 +240,12 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
         int e;
         decompose(x, m, e);
         int k = estimate_exponent(m, e);
-        if (!scale(m, e - 63, k, f) || integer_part(f) >= 10) {
+        // Half a unit in the last place of the source, at the same scale;
+        // below a power of two the gap to the next value is half as wide.
+        int floor = long_source ? -16382 : -1022;  // subnormals share the smallest unit
+        int ulp_exponent = (e > floor ? e : floor) - (long_source ? 64 : 53);
+        if (m == 1ull << 63 && e > floor) --ulp_exponent;
+        if (!scale(m, e - 63, k, f, &bound, ulp_exponent) || integer_part(f) >= 10) {
             // Only a rounding error in an inexact scaling can get here.
             f = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x9FFFFFFF}};
         }
@@ -228,12 +254,6 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
             times_ten(f);
             --p;
         }
-        // Half a unit in the last place of the source, at the same scale;
-        // below a power of two the gap to the next value is half as wide.
-        int floor = long_source ? -16382 : -1022;  // subnormals share the smallest unit
-        int ulp_exponent = (e > floor ? e : floor) - 63 - (long_source ? 64 : 53);
-        if (m == 1ull << 63 && e > floor) --ulp_exponent;
-        if (!scale(1ull << 63, ulp_exponent, k, bound)) bound = f;
         for (int i = p; i <= k; ++i) times_ten(bound);
         // A margin of 1/64 of the bound keeps the digits clear of the edge
         // of the interval that reads back as the value, whatever the
@@ -262,7 +282,8 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     f.w[3] &= kFractionMask;
     int written = 1;
     while (written < count && !greater(bound, f)) {
-        int chunk = count - written < 9 ? count - written : 9;
+        int chunk = chunk_size(bound);
+        if (chunk > count - written) chunk = count - written;
         if (chunk >= 2) {
             // Several digits at once while the bound stays below one half:
             // a stop inside the chunk would only have left zeros that the

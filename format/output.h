@@ -95,13 +95,21 @@ int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fi
 
 // The common case inline: text alone into an array with room for it.
 inline int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
-    if (count == 0 && (c->kind == kTargetArray || c->kind == kTargetWideArray) && size_t(length) <= c->room &&
-        c->produced + length < 0x7FFFFFFF) {
-        __builtin_memcpy(c->array, text, size_t(length));
-        c->array += length;
-        c->room -= size_t(length);
-        c->produced += length;
-        return length;
+    if (count == 0 && c->produced + length < 0x7FFFFFFF) {
+        if (c->stage) {
+            if (length <= kStageSize - c->fill) {
+                __builtin_memcpy(c->stage + c->fill, text, size_t(length));
+                c->fill += length;
+                c->produced += length;
+                return length;
+            }
+        } else if (size_t(length) <= c->room) {
+            __builtin_memcpy(c->array, text, size_t(length));
+            c->array += length;
+            c->room -= size_t(length);
+            c->produced += length;
+            return length;
+        }
     }
     return _fmt_put_any(c, text, length, count, fill);
 }

@@ -45,10 +45,12 @@ int _heap_startup(void) {
     g_runtime_range = {h, h->lowest, h->highest};
     heap_cache_startup(h);
     _CrtGetLocalData()->default_heap = h;
-    return _CreateSem(&_heap_check_lock, false) == 0 ? 0 : -1;
+    if (_CreateSem(&_heap_check_lock, false) != 0) return -1;
+    return _tiled_heap_startup() == 0 ? 0 : -1;
 }
 
 void _heap_shutdown(void) {
+    _tiled_heap_shutdown();
     UserHeap *h = _reg_heap;
     if (!h) return;
     g_runtime_range.heap = nullptr;

@@ -343,11 +343,15 @@ inline void *heap_locked_allocate(UserHeap *h, size_t size) {
 void *heap_locked_calloc(UserHeap *h, size_t count, size_t size);
 int heap_locked_minimize(UserHeap *h);
 
-// The debugging allocator installs this when it starts: it checks the heap
-// and detaches and frees the debug record of a debugging block that is
-// being released.  Without a debugging allocator no genuine debugging
-// block exists, and such pointers are ignored.
-extern void (*heap_debug_detach)(UserHeap *h, void *ptr);
+// The debug record of a debugging block that is being released through
+// the ordinary path leaves with it, after a check of the heap
+// (heap/debug_alloc.cpp; heap lock held).
+void heap_debug_detach(UserHeap *h, void *ptr);
+
+// The tiled heap (heap/tiled_heap.cpp), its start-up and shutdown.
+extern UserHeap *_tiled_heap;
+int _tiled_heap_startup(void);
+void _tiled_heap_shutdown(void);
 
 // The library-wide heap-check lock (created with the default heap).
 extern LibSem _heap_check_lock;

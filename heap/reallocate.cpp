@@ -47,7 +47,7 @@ void *heap_reallocate(UserHeap *h, void *ptr, size_t size) {
     auto *p = static_cast<char *>(ptr);
     if (h->signature != kHeapAlive || p < h->lowest || p > h->highest) return nullptr;
     if (is_debug_block(p)) {
-        if (!heap_debug_detach) return nullptr;   // no debugging allocator: not a block
+        if (!debug_block_valid(h, p)) return nullptr;
         if (size == 0) {
             heap_release(p);
             return nullptr;

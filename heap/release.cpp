@@ -2,8 +2,6 @@
 // tiled whole-segment release, the pool, and insertion into the free tree.
 #include "heap/heap.h"
 
-void (*heap_debug_detach)(UserHeap *h, void *ptr) = nullptr;
-
 namespace {
 
 // A header address that can belong to a block of the heap.
@@ -119,7 +117,7 @@ void heap_release(void *ptr) {
     auto *t = reinterpret_cast<TrackedHeader *>(block);
     if (tracked && !tracked_linked(h, t)) return;   // not allocated: a second free, a wild pointer
     if (debug) {
-        if (!heap_debug_detach) return;
+        if (!debug_block_valid(h, p)) return;
         heap_debug_detach(h, p);
     }
     if (tracked) unlink_tracked(h, t);

@@ -3,6 +3,7 @@
 // tracked blocks, the pool and the free tree.  Every word is known to be
 // readable before it is read, so that a wild link in a damaged heap gives
 // the damaged status instead of a fault.
+#include "heap/debug.h"
 #include "heap/thread_cache.h"
 #include "runtime/guard.h"
 
@@ -16,6 +17,7 @@ struct Walk {
     uint32_t fill;
     _heap_walk_fn callback;
     bool stopped;   // the callback asked to stop
+    bool verify;    // a debugging verification: a fault is reported and ends the process
 };
 
 bool aligned(const void *p, uint32_t mod = 0) { return (reinterpret_cast<uintptr_t>(p) & 15) == mod; }
@@ -32,7 +34,17 @@ bool report(Walk &w, const void *object, size_t size, int use, const char *file 
     return !w.stopped;
 }
 
-int fault(Walk &w, const void *object, size_t size, int use, int status = _HEAPBADNODE) {
+// What a fault is, for a debugging verification: its number, the two
+// addresses its messages name, and the debug record of a debugging block.
+struct FaultInfo {
+    int code;
+    const void *first;
+    const void *second;
+    const DebugRecord *record;
+};
+
+int fault(Walk &w, const void *object, size_t size, int use, FaultInfo info, int status = _HEAPBADNODE) {
+    if (w.verify) debug_fault(info.code, info.first, info.second, info.record, true);
     if (w.callback) w.callback(object, size, use, status, nullptr, 0);
     return status;
 }
@@ -48,28 +60,26 @@ int check_debug_records(Walk &w) {
     UserHeap *h = w.h;
     uint32_t limit = h->total_size / 16 + 1;
     for (DebugRecord *r = h->debug_records; r; r = r->older) {
-        if (!limit--) return fault(w, r, 24, _USEDENTRY);
-        if (!aligned(r, 8) || !inside(w, r, sizeof *r) || r->signature != kDebugRecordSig ||
-            (r->status != 'Y' && r->status != 'N'))
-            return fault(w, r, 24, _USEDENTRY);
-        DebugRecord *links[] = {r->newer, r->older};
-        for (DebugRecord *link : links)
-            if (link && (!aligned(link, 8) || !inside(w, link, sizeof *link))) return fault(w, r, 24, _USEDENTRY);
+        auto bad_record = [&](int code, const void *field) { return fault(w, r, 24, _USEDENTRY, {code, field, nullptr, nullptr}); };
+        if (!limit-- || !aligned(r, 8) || !inside(w, r, sizeof *r)) return bad_record(3, r);
+        if (r->signature != kDebugRecordSig) return bad_record(6, &r->signature);
+        if (r->status != 'Y' && r->status != 'N') return bad_record(7, &r->status);
+        if (r->newer && (!aligned(r->newer, 8) || !inside(w, r->newer, sizeof *r))) return bad_record(4, &r->newer);
+        if (r->older && (!aligned(r->older, 8) || !inside(w, r->older, sizeof *r))) return bad_record(3, &r->older);
         char *p = r->block;
-        if (!aligned(p) || !inside(w, p - 16, 16)) return fault(w, r, 24, _USEDENTRY);
+        if (!aligned(p) || !inside(w, p - 16, 16)) return bad_record(5, &r->block);
         auto *words = reinterpret_cast<uint32_t *>(p);
+        auto bad_block = [&](int code, const void *word) { return fault(w, p, 0, _USEDENTRY, {code, p, word, r}); };
+        if (words[-1] != kDebugBlockWord) return bad_block(18, &words[-1]);
+        if (words[-2] != reinterpret_cast<uint32_t>(r)) return bad_block(17, &words[-2]);
+        if (words[-3] != reinterpret_cast<uint32_t>(h)) return bad_block(15, &words[-3]);
         uint32_t stored = words[-4];
-        if (words[-1] != kDebugBlockWord || words[-2] != reinterpret_cast<uint32_t>(r) ||
-            words[-3] != reinterpret_cast<uint32_t>(h) || stored < 12 || stored > h->in_use ||
-            stored > uint32_t(h->highest - p))
-            return fault(w, p, 0, _USEDENTRY);
+        if (stored < 12 || stored > h->in_use || stored > uint32_t(h->highest - p)) return bad_block(16, &words[-4]);
         uint32_t size = stored - 12;
-        bool guarded = !(h->tiled && size > kTiledBig);
-        uint32_t guard;
-        if (guarded) {
-            if (!heap_readable(p + size, 4)) return fault(w, p, 0, _USEDENTRY);
-            __builtin_memcpy(&guard, p + size, 4);
-            if (guard != kGuard) return fault(w, p, 0, _USEDENTRY);
+        if (!(h->tiled && size > kTiledBig)) {
+            uint32_t guard = 0;
+            if (heap_readable(p + size, 4)) __builtin_memcpy(&guard, p + size, 4);
+            if (guard != kGuard) return bad_block(2, p + size);
         }
         uint32_t line = r->line_low | uint32_t(r->line_high) << 16;
         if (!report(w, r, 24, _USEDENTRY) || !report(w, p, size, _USEDENTRY, record_file(h, r), line)) return _HEAPOK;
@@ -83,16 +93,16 @@ int check_tracked(Walk &w) {
     uint32_t limit = h->total_size / 16 + 1;
     for (TrackedHeader *t = h->allocated; t; t = t->next) {
         char *p = reinterpret_cast<char *>(t + 1);
-        if (!limit-- || !aligned(t) || !inside(w, t, sizeof *t)) return fault(w, p, 0, _USEDENTRY);
-        TrackedHeader *links[] = {t->prev, t->next};
-        for (TrackedHeader *link : links)
-            if (link && (!aligned(link) || !inside(w, link, sizeof *link))) return fault(w, p, 0, _USEDENTRY);
-        if (t->heap != h) return fault(w, p, 0, _USEDENTRY);
+        auto bad = [&](const void *word) { return fault(w, p, 0, _USEDENTRY, {23, p, word, nullptr}); };
+        if (!limit-- || !aligned(t) || !inside(w, t, sizeof *t)) return bad(t);
+        if (t->prev && (!aligned(t->prev) || !inside(w, t->prev, sizeof *t))) return bad(&t->prev);
+        if (t->next && (!aligned(t->next) || !inside(w, t->next, sizeof *t))) return bad(&t->next);
+        if (t->heap != h) return bad(&t->heap);
         if (t->size == kCachedSize) {   // in a thread's cache: allocated as far as the heap knows
             if (!report(w, p, 0, _USEDENTRY)) return _HEAPOK;
             continue;
         }
-        if (t->size > h->in_use || t->size > uint32_t(h->highest - p)) return fault(w, p, 0, _USEDENTRY);
+        if (t->size > h->in_use || t->size > uint32_t(h->highest - p)) return bad(&t->size);
         if (!report(w, p, t->size, _USEDENTRY)) return _HEAPOK;
     }
     return -1;
@@ -103,22 +113,51 @@ int check_pool(Walk &w) {
     UserHeap *h = w.h;
     HeapPool &pool = h->pool;
     if (!pool.classes) return -1;
-    if (!aligned(pool.classes) || !inside(w, pool.classes, 16)) return fault(w, &pool.classes, 0, _USEDENTRY);
-    if ((pool.min_cell & 15) || (pool.max_cell & 15) || pool.max_cell < pool.min_cell)
-        return fault(w, &pool.min_cell, 0, _USEDENTRY);
+    auto bad = [&](const void *field) { return fault(w, field, 0, _USEDENTRY, {24, field, nullptr, nullptr}); };
+    if (!aligned(pool.classes) || !inside(w, pool.classes, 16)) return bad(&pool.classes);
+    if ((pool.min_cell & 15) || (pool.max_cell & 15) || pool.max_cell < pool.min_cell) return bad(&pool.min_cell);
     uint32_t classes = (pool.max_cell - pool.min_cell) / 16 + 1;
-    if (!heap_readable(pool.classes, classes * sizeof(PoolClass))) return fault(w, pool.classes, 0, _USEDENTRY);
+    if (!heap_readable(pool.classes, classes * sizeof(PoolClass))) return bad(&pool.classes);
     uint32_t sum = 0, limit = h->total_size / 16 + 1;
     for (uint32_t i = 0; i < classes; ++i) {
         uint32_t size = pool.min_cell + i * 16;
-        for (char *cell = static_cast<char *>(pool.classes[i].first); cell; cell = *reinterpret_cast<char **>(cell)) {
-            if (!limit-- || !aligned(cell) || !inside(w, cell, size)) return fault(w, cell, 0, _USEDENTRY);
+        void **link = &pool.classes[i].first;
+        for (char *cell = static_cast<char *>(*link); cell; link = reinterpret_cast<void **>(cell), cell = *reinterpret_cast<char **>(cell)) {
+            if (!limit-- || !aligned(cell) || !inside(w, cell, size)) return bad(link);
             if (w.fill != kNoFill) __builtin_memset(cell + 4, int(w.fill & 0xFF), size - 4);
             sum += size;
             if (!report(w, cell, size, _FREEENTRY)) return _HEAPOK;
         }
     }
-    if (sum != pool.free_bytes) return fault(w, nullptr, 0, _USEDENTRY);
+    if (sum != pool.free_bytes) return fault(w, nullptr, 0, _USEDENTRY, {25, nullptr, nullptr, nullptr});
+    return -1;
+}
+
+// Segments, newest first (debugging verification only).
+int check_segments(Walk &w) {
+    UserHeap *h = w.h;
+    uint32_t sum = 0, limit = h->total_size / 16 + 1;
+    for (HeapSegment *s = h->segments; s; s = s->next) {
+        auto *c = reinterpret_cast<char *>(s);
+        if (!limit-- || !aligned(s) || !heap_readable(s, sizeof *s) || (s->usable & 15) || c + 24 < h->lowest ||
+            s->usable > uint32_t(h->highest - c) || s->tag != kSegmentTag || s->trailer != kSegmentTrailer ||
+            s->size_slack > 32 || s->start_slack > 16)
+            return fault(w, s, 0, _USEDENTRY, {20, s, nullptr, nullptr});
+        sum += s->usable;
+    }
+    if (sum != h->total_size) return fault(w, nullptr, 0, _USEDENTRY, {19, nullptr, nullptr, nullptr});
+    return -1;
+}
+
+// A shared heap's file-name table (debugging verification only).
+int check_file_names(Walk &w) {
+    uint32_t limit = w.h->total_size / 16 + 1;
+    for (FileNameEntry *e = w.h->shared ? w.h->file_names : nullptr; e; e = e->next) {
+        bool sound = limit-- && aligned(e, 8) && inside(w, e, 8) && e->signature == kFileNameSig;
+        uint32_t n = 0;
+        while (sound && n <= 260 && heap_readable(e->name + n, 1) && e->name[n]) ++n;
+        if (!sound || n < 1 || n > 260) return fault(w, e, 0, _USEDENTRY, {21, e, nullptr, nullptr});
+    }
     return -1;
 }
 
@@ -129,8 +168,9 @@ struct Pending {
     uint32_t bound;     // and be no larger than this
 };
 
-int check_free_tree(Walk &w) {
+int check_free_tree(Walk &w, uint32_t *free_sum) {
     UserHeap *h = w.h;
+    *free_sum = 0;
     uint32_t free_limit = h->total_size - h->in_use;
     Pending local[256];
     Pending *stack = local;
@@ -146,9 +186,13 @@ int check_free_tree(Walk &w) {
                      n >= at.low && link.size <= uint32_t(at.high - n) && heap_readable(n, link.size > 16 ? 17 : 16);
         if (sound && link.size > 16 && n[16] != kMarkClean && n[16] != kMarkDirty) sound = false;
         if (!sound) {
-            result = fault(w, at.link, 16, _FREEENTRY);
+            // A node that is sound in itself but out of place is out of order.
+            bool in_place = n >= at.low && link.size <= uint32_t(at.high - n) && link.size <= at.bound;
+            FaultInfo info = {in_place ? 12 : 13, in_place ? static_cast<const void *>(at.link) : n, at.link, nullptr};
+            result = fault(w, at.link, 16, _FREEENTRY, info);
             break;
         }
+        *free_sum += link.size;
         if (w.fill != kNoFill && link.size > 16) {
             __builtin_memset(n + 16, int(w.fill & 0xFF), link.size - 16);
             n[16] = kMarkDirty;
@@ -160,7 +204,7 @@ int check_free_tree(Walk &w) {
         if (depth + 2 > capacity) {   // a deep tree: a bigger stack from the host
             void *bigger;
             if (DosAllocMem(&bigger, capacity * 2 * sizeof(Pending), PAG_COMMIT | PAG_READ | PAG_WRITE) != 0) {
-                result = fault(w, at.link, 16, _FREEENTRY);
+                result = fault(w, at.link, 16, _FREEENTRY, {12, at.link, nullptr, nullptr});
                 break;
             }
             heap_copy(bigger, stack, depth * sizeof(Pending));
@@ -176,6 +220,20 @@ int check_free_tree(Walk &w) {
     return result;
 }
 
+// The checks in order; -1 when all are good.
+int run_checks(Walk &w) {
+    int result = check_debug_records(w);
+    if (result == -1) result = check_tracked(w);
+    if (result == -1 && w.verify) result = check_segments(w);
+    if (result == -1 && w.verify) result = check_file_names(w);
+    if (result == -1) result = check_pool(w);
+    uint32_t free_sum = 0;
+    if (result == -1) result = check_free_tree(w, &free_sum);
+    if (result == -1 && w.verify && w.h->root.size && free_sum != w.h->total_size - w.h->in_use)
+        result = fault(w, nullptr, 0, 0, {9, nullptr, nullptr, nullptr});
+    return result;
+}
+
 int traverse(UserHeap *h, uint32_t fill, _heap_walk_fn callback) {
     // The signature first: a handle that is no live heap has no lock to take.
     if (!h || (reinterpret_cast<uintptr_t>(h) & 15) || !heap_readable(h, sizeof *h) || h->signature != kHeapAlive) {
@@ -185,15 +243,12 @@ int traverse(UserHeap *h, uint32_t fill, _heap_walk_fn callback) {
     heap_cache_drain(h);
     if (_crt_lock(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("traverse", __LINE__);
     if (_crt_lock(&_heap_check_lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("traverse", __LINE__);
-    Walk w = {h, fill, callback, false};
+    Walk w = {h, fill, callback, false, false};
     int result;
     if (h->total_size == 0 && h->in_use == 0) {
-        result = fault(w, nullptr, 0, 0, _HEAPEMPTY);
+        result = fault(w, nullptr, 0, 0, {}, _HEAPEMPTY);
     } else {
-        result = check_debug_records(w);
-        if (result == -1) result = check_tracked(w);
-        if (result == -1) result = check_pool(w);
-        if (result == -1) result = check_free_tree(w);
+        result = run_checks(w);
         if (result == -1) result = _HEAPOK;
     }
     if (_crt_unlock(&_heap_check_lock) != 0) _internal_err("traverse", __LINE__);
@@ -202,6 +257,11 @@ int traverse(UserHeap *h, uint32_t fill, _heap_walk_fn callback) {
 }
 
 }  // namespace
+
+void heap_verify_checks(UserHeap *h) {
+    Walk w = {h, kNoFill, nullptr, false, true};
+    run_checks(w);
+}
 
 extern "C" {
 

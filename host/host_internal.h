@@ -7,6 +7,16 @@
 
 namespace zh {
 
+// Event semaphores shared between processes (shmem.cpp): their handles
+// carry a bit of their own, and the Dos*EventSem services hand them over.
+bool is_shared_sem(HEV h);
+APIRET shared_sem_create(HEV *phev, uint32_t posted);
+APIRET shared_sem_open(HEV h);
+APIRET shared_sem_close(HEV h);
+APIRET shared_sem_post(HEV h);
+APIRET shared_sem_reset(HEV h, uint32_t *post_count);
+APIRET shared_sem_wait(HEV h, uint32_t timeout_ms);
+
 // Turn a Linux errno value into the host return code.  Every host service
 // reports failures through this one helper.
 APIRET from_errno(int err);
@@ -87,5 +97,9 @@ extern const char kLineVar[16];
 // NUL-terminated one after the other in out (strlen(line) + 1 bytes) and,
 // when words is not null, the first max_words of them in words.
 int split_arguments(const char *line, char *out, char **words, int max_words);
+
+// Write out what the console's screen buffer holds (console.cpp); done
+// before other writes to standard output and standard error.
+APIRET console_flush();
 
 }  // namespace zh

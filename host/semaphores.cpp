@@ -71,6 +71,7 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
     if (!phev) return ERROR_INVALID_PARAMETER;
     if (name && *name) return ERROR_INVALID_NAME;  // named semaphores are not offered
     if (attr & ~uint32_t(DC_SEM_SHARED)) return ERROR_INVALID_PARAMETER;
+    if (attr & DC_SEM_SHARED) return zh::shared_sem_create(phev, posted);
     pthread_mutex_lock(&g_table_lock);
     uint32_t slot = 0;
     for (uint32_t i = g_free_hint; i < g_size; ++i)
@@ -111,6 +112,7 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
 APIRET DosOpenEventSem(const char *name, HEV *phev) {
     if (!phev) return ERROR_INVALID_PARAMETER;
     if (name && *name) return ERROR_FILE_NOT_FOUND;
+    if (zh::is_shared_sem(*phev)) return zh::shared_sem_open(*phev);
     // The handle is checked and the open counted under the table lock, as
     // DosCloseEventSem uncounts it: no count is lost, and a handle closed
     // meanwhile is refused rather than revived.
@@ -123,6 +125,7 @@ APIRET DosOpenEventSem(const char *name, HEV *phev) {
 
 /* DosCloseEventSem */
 APIRET DosCloseEventSem(HEV h) {
+    if (zh::is_shared_sem(h)) return zh::shared_sem_close(h);
     pthread_mutex_lock(&g_table_lock);
     EventSem *s = find_locked(h);
     if (!s) {
@@ -140,6 +143,7 @@ APIRET DosCloseEventSem(HEV h) {
 
 /* DosPostEventSem */
 APIRET DosPostEventSem(HEV h) {
+    if (zh::is_shared_sem(h)) return zh::shared_sem_post(h);
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
     pthread_mutex_lock(&s->mutex);
@@ -153,6 +157,7 @@ APIRET DosPostEventSem(HEV h) {
 
 /* DosResetEventSem */
 APIRET DosResetEventSem(HEV h, uint32_t *post_count) {
+    if (zh::is_shared_sem(h)) return zh::shared_sem_reset(h, post_count);
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
     pthread_mutex_lock(&s->mutex);
@@ -165,6 +170,7 @@ APIRET DosResetEventSem(HEV h, uint32_t *post_count) {
 
 /* DosWaitEventSem */
 APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
+    if (zh::is_shared_sem(h)) return zh::shared_sem_wait(h, timeout_ms);
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
     struct timespec deadline;

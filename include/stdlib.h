@@ -13,13 +13,14 @@ typedef struct { int quot; int rem; } div_t;
 typedef struct { long quot; long rem; } ldiv_t;
 typedef struct { long long quot; long long rem; } lldiv_t;
 
-/* allocation */
-void *malloc(size_t size);
-void *calloc(size_t count, size_t size);
-void *realloc(void *ptr, size_t size);
-void free(void *ptr);
+/* allocation (names in parentheses: a program compiled with
+ * __DEBUG_ALLOC__ defined gets the debugging forms through <umalloc.h>) */
+void *(malloc)(size_t size);
+void *(calloc)(size_t count, size_t size);
+void *(realloc)(void *ptr, size_t size);
+void (free)(void *ptr);
 size_t _msize(void *ptr);
-int _heapmin(void);
+int (_heapmin)(void);
 
 /* termination */
 void exit(int status) _ZEP_NORETURN;
@@ -117,4 +118,7 @@ extern unsigned long _osmode;
 extern char **_environ;
 extern int _mb_cur_max;
 _ZEP_END
+#ifdef __DEBUG_ALLOC__
+#include <umalloc.h>
+#endif
 #endif

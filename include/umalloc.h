@@ -29,10 +29,10 @@ extern Heap_t _reg_heap;
 
 Heap_t _ucreate(void *block, size_t size, int clean, int memtype,
                 _heap_getmore_fn getmore, _heap_release_fn release);
-void *_umalloc(Heap_t heap, size_t size);
-void *_ucalloc(Heap_t heap, size_t count, size_t size);
+void *(_umalloc)(Heap_t heap, size_t size);
+void *(_ucalloc)(Heap_t heap, size_t count, size_t size);
 Heap_t _udefault(Heap_t heap);
-int _uheapmin(Heap_t heap);
+int (_uheapmin)(Heap_t heap);
 
 int _uopen(Heap_t heap);
 int _uclose(Heap_t heap);
@@ -82,6 +82,84 @@ int _heap_walk(_heap_walk_fn callback);
 Heap_t _mheap(void *ptr);
 size_t _msize(void *ptr);
 
-/* malloc, calloc, realloc, free and _heapmin are declared in <stdlib.h> */
+/* the tiled heap: memory that 16-bit code can address through 16:16
+ * pointers, 64 KiB per tile */
+void *(_tmalloc)(size_t size);
+void *(_tcalloc)(size_t count, size_t size);
+void *(_trealloc)(void *ptr, size_t size);
+void (_tfree)(void *ptr);
+int (_theapmin)(void);
+
+/* ---- the debugging heap -------------------------------------------------
+ * Blocks that record the file and line of their allocation, carry a guard
+ * word behind their bytes and are filled with 0xAA (0 for calloc), 0xFB
+ * when freed; every call checks the whole heap first, and a damaged heap
+ * ends the process with messages that name the damage and its origin. */
+void *_debug_umalloc(Heap_t heap, size_t size, const char *file, size_t line);
+void *_debug_ucalloc(Heap_t heap, size_t count, size_t size, const char *file, size_t line);
+int _debug_uheapmin(Heap_t heap, const char *file, size_t line);
+void *_debug_malloc(size_t size, const char *file, size_t line);
+void *_debug_calloc(size_t count, size_t size, const char *file, size_t line);
+void *_debug_realloc(void *ptr, size_t size, const char *file, size_t line);
+void _debug_free(void *ptr, const char *file, size_t line);
+int _debug_heapmin(const char *file, size_t line);
+void *_debug_tmalloc(size_t size, const char *file, size_t line);
+void *_debug_tcalloc(size_t count, size_t size, const char *file, size_t line);
+void *_debug_trealloc(void *ptr, size_t size, const char *file, size_t line);
+void _debug_tfree(void *ptr, const char *file, size_t line);
+int _debug_theapmin(const char *file, size_t line);
+
+/* list the debugging blocks still allocated, with up to nbytes of each
+ * (all of them when negative); the delta forms list only those not listed
+ * before */
+void __udump_allocated(Heap_t heap, long nbytes, const char *file, size_t line);
+void _udump_allocated(Heap_t heap, long nbytes);
+void __udump_allocated_delta(Heap_t heap, long nbytes, const char *file, size_t line);
+void _udump_allocated_delta(Heap_t heap, long nbytes);
+void __dump_allocated(long nbytes, const char *file, size_t line);
+void (_dump_allocated)(long nbytes);
+void __dump_allocated_delta(long nbytes, const char *file, size_t line);
+void (_dump_allocated_delta)(long nbytes);
+void __tdump_allocated(long nbytes, const char *file, size_t line);
+void (_tdump_allocated)(long nbytes);
+void __tdump_allocated_delta(long nbytes, const char *file, size_t line);
+void (_tdump_allocated_delta)(long nbytes);
+
+/* check a heap now (never skipped) */
+void __uheap_check(Heap_t heap, const char *file, size_t line);
+void (_uheap_check)(Heap_t heap);
+void __heap_check(const char *file, size_t line);
+void (_heap_check)(void);
+void __theap_check(const char *file, size_t line);
+void (_theap_check)(void);
+
+/* the debugger's entry: checks the default heap, returns the report area */
+void *_qdbg_heap_check(void);
+
+/* malloc, calloc, realloc, free and _heapmin are declared in <stdlib.h>.
+ * A program compiled with __DEBUG_ALLOC__ defined calls the debugging
+ * forms instead, with its own file and line. */
+#ifdef __DEBUG_ALLOC__
+#define malloc(n) _debug_malloc((n), __FILE__, __LINE__)
+#define calloc(c, n) _debug_calloc((c), (n), __FILE__, __LINE__)
+#define realloc(p, n) _debug_realloc((p), (n), __FILE__, __LINE__)
+#define free(p) _debug_free((p), __FILE__, __LINE__)
+#define _heapmin() _debug_heapmin(__FILE__, __LINE__)
+#define _umalloc(h, n) _debug_umalloc((h), (n), __FILE__, __LINE__)
+#define _ucalloc(h, c, n) _debug_ucalloc((h), (c), (n), __FILE__, __LINE__)
+#define _uheapmin(h) _debug_uheapmin((h), __FILE__, __LINE__)
+#define _tmalloc(n) _debug_tmalloc((n), __FILE__, __LINE__)
+#define _tcalloc(c, n) _debug_tcalloc((c), (n), __FILE__, __LINE__)
+#define _trealloc(p, n) _debug_trealloc((p), (n), __FILE__, __LINE__)
+#define _tfree(p) _debug_tfree((p), __FILE__, __LINE__)
+#define _theapmin() _debug_theapmin(__FILE__, __LINE__)
+#define _dump_allocated(n) __dump_allocated((n), __FILE__, __LINE__)
+#define _dump_allocated_delta(n) __dump_allocated_delta((n), __FILE__, __LINE__)
+#define _tdump_allocated(n) __tdump_allocated((n), __FILE__, __LINE__)
+#define _tdump_allocated_delta(n) __tdump_allocated_delta((n), __FILE__, __LINE__)
+#define _heap_check() __heap_check(__FILE__, __LINE__)
+#define _uheap_check(h) __uheap_check((h), __FILE__, __LINE__)
+#define _theap_check() __theap_check(__FILE__, __LINE__)
+#endif
 _ZEP_END
 #endif

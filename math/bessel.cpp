@@ -32,6 +32,21 @@ ext small_t(double x) { return ext(x) * x * 0.125L - 1.0L; }
 
 }  // namespace
 
+// Orders 0 and 1 together for a > 4 (the recurrences of jn and yn start
+// from both): one reciprocal, square root and argument reduction.
+void asymptotic01(double a, bool sine, ext *order0, ext *order1) {
+    ext inv = 1.0L / a;
+    ext t = 32.0L * inv * inv - 1.0L;
+    ext a0, p0, a1, p1;
+    x87::chebyshev2(kP0Phase, kP0Amplitude, t, &p0, &a0);
+    x87::chebyshev2(kP1Phase, kP1Amplitude, t, &p1, &a1);
+    ext root = x87::sqrt(a);
+    ext v0, v1;
+    x87::shifted2(a, p0 * inv - kQuarterPi, p1 * inv - kThreeQuarterPi, sine, &v0, &v1);
+    *order0 = (0.75L + a0) / root * v0;
+    *order1 = (0.75L + a1) / root * v1;
+}
+
 ext j0_core(double x) {
     double a = __builtin_fabs(x);
     if (a <= 4.0) return a <= kTinyArgument ? 1.0L : x87::chebyshev(kJ0Small, small_t(a));

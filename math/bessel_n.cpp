@@ -36,11 +36,13 @@ ext ratio(int n, double a) {
 ext jn_core(int n, double x) {
     double a = __builtin_fabs(x);
     ext v;
-    if (log2_bound(n, a) < -1100.0L) {
+    if (a < n && log2_bound(n, a) < -1100.0L) {
         v = 0;                                  // far below the double range
     } else if (a > n) {
         // Forward recurrence, stable while the order stays below a.
-        ext previous = j0_core(a), current = j1_core(a);
+        ext previous, current;
+        if (a > 4.0) asymptotic01(a, false, &previous, &current);
+        else previous = j0_core(a), current = j1_core(a);
         for (int k = 1; k < n; ++k) {
             ext next = ext(2 * k) / a * current - previous;
             previous = current;
@@ -64,7 +66,9 @@ ext jn_core(int n, double x) {
 }
 
 ext yn_core(int n, double x) {
-    ext previous = y0_core(x), current = y1_core(x);
+    ext previous, current;
+    if (x > 4.0) asymptotic01(x, true, &previous, &current);
+    else previous = y0_core(x), current = y1_core(x);
     for (int k = 1; k < n && !overflows(current); ++k) {
         ext next = ext(2 * k) / x * current - previous;
         previous = current;

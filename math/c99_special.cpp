@@ -28,10 +28,11 @@ double domain_error() {
     return kNaN;
 }
 
-// The rounded value; ERANGE when it overflows or lies below the normal range.
-double checked(ext v) {
+// The rounded value; ERANGE when it overflows or lies below the normal
+// range (a zero from a core that gives 0 for values far below it, too).
+double checked(ext v, bool zero_underflows = false) {
     double r = x87::round_result(v);
-    if (x87::is_inf(r) || special::tiny(v)) _crt_set_errno(ERANGE);
+    if (x87::is_inf(r) || special::tiny(v) || (zero_underflows && v == 0)) _crt_set_errno(ERANGE);
     return r;
 }
 
@@ -72,7 +73,7 @@ double erf(double x) { return _erf(x); }
 double erfc(double x) {
     if (x87::is_nan(x)) return x87::quieted(x);
     if (x87::is_inf(x)) return x > 0 ? 0.0 : 2.0;
-    return checked(special::erfc_core(x));
+    return checked(special::erfc_core(x), true);
 }
 
 /* lgamma */
@@ -140,7 +141,7 @@ double jn(int n, double x) {
     if (__builtin_fabs(x) > kBesselLimit) return range_error(0.0);
     int order = n < 0 ? (n == -2147483647 - 1 ? 2147483646 : -n) : n;
     double arg = n < 0 && n != -2147483647 - 1 ? -x : x;
-    return checked(special::jn_core(order, arg));
+    return checked(special::jn_core(order, arg), true);
 }
 
 /* yn */

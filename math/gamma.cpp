@@ -38,11 +38,11 @@ ext lgamma_core(double x) {
     if (x < 3.0) {
         if (near(x, 1.0)) {
             ext t = ext(x) - 1.0L;
-            return x87::log1p(t * x87::horner(kGammaG, t));
+            return x87::log1p(t * x87::horner(kGammaG, t)) + 0.0L;   // +0 at x = 1
         }
         if (near(x, 2.0)) {
             ext t = ext(x) - 2.0L;
-            return x87::log1p(t * (1.0L + (1.0L + t) * x87::horner(kGammaG, t)));
+            return x87::log1p(t * (1.0L + (1.0L + t) * x87::horner(kGammaG, t))) + 0.0L;
         }
         return x87::log(small_gamma(x));
     }

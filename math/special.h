@@ -20,6 +20,9 @@ ext j1_core(double x);
 ext y0_core(double x);
 ext y1_core(double x);
 
+// Orders 0 and 1 at a > 4, the J (sine false) or the Y functions (true).
+void asymptotic01(double a, bool sine, ext *order0, ext *order1);
+
 // Order n >= 2 for 0 < |x| <= 2^52, or a zero when the result lies below
 // the double range (J) / infinite when beyond it (Y).
 ext jn_core(int n, double x);

@@ -14,22 +14,17 @@ constexpr ext kHalfPiParts[5] = {1.570796325802803, 9.920935791635221e-10, 5.170
 constexpr ext kTwoOverPi = 0.6366197723675813430755351L;
 // Adding and subtracting this rounds to a multiple of 2^26.
 constexpr ext kHighHalf = 0x1.8p89L;
+static_assert(sizeof(kHalfPiParts) == 5 * sizeof(ext));
 
 struct Reduced {
     ext r;       // a - n pi/2
     unsigned q;  // n mod 4
 };
 
-int to_int(ext v) {
-    int i;
-    __asm__("fistpl %0" : "=m"(i) : "t"(v) : "st");
-    return i;
-}
-
+// a = n pi/2 + r, with pi/2 in parts (r is exact to far below an ulp).
 Reduced reduce(double a) {
-    ext n = round_int(a * kTwoOverPi);
-    volatile ext big = n + kHighHalf;   // stored, so that the rounding happens
-    ext high = big - kHighHalf;
+    ext n = nearest_integer(a * kTwoOverPi);
+    ext high = (n + kHighHalf) - kHighHalf;
     ext low = n - high;
     ext r = a;
     for (ext part : kHalfPiParts) {
@@ -39,40 +34,46 @@ Reduced reduce(double a) {
     return {r, unsigned(to_int(low)) & 3u};
 }
 
-ext unit_sin(ext v) {
-    ext r;
-    __asm__("fsin" : "=t"(r) : "0"(v));
-    return r;
+// The reduced a plus a shift d, reduced once more to |r| <= pi/4 (and a
+// little).
+Reduced shift(Reduced x, ext d) {
+    constexpr ext kHalfPiHead = kHalfPiParts[0] + ext(kHalfPiParts[1]);
+    constexpr ext kHalfPiTail = kHalfPiParts[2] + ext(kHalfPiParts[3]);
+    ext r = x.r + d;
+    ext m = nearest_integer(r * kTwoOverPi);    // -1, 0 or 1
+    r = (r - m * kHalfPiHead) - m * kHalfPiTail;
+    return {r, (x.q + unsigned(to_int(m))) & 3u};
 }
 
-ext unit_cos(ext v) {
-    ext r;
-    __asm__("fcos" : "=t"(r) : "0"(v));
-    return r;
+ext cos_of(Reduced x) {
+    switch (x.q) {
+    case 0: return cos_small(x.r);
+    case 1: return -sin_small(x.r);
+    case 2: return -cos_small(x.r);
+    default: return sin_small(x.r);
+    }
+}
+
+ext sin_of(Reduced x) {
+    switch (x.q) {
+    case 0: return sin_small(x.r);
+    case 1: return cos_small(x.r);
+    case 2: return -sin_small(x.r);
+    default: return -cos_small(x.r);
+    }
 }
 
 }  // namespace
 
-ext cos_shifted(double a, ext d) {
-    Reduced x = reduce(a);
-    ext s = x.r + d;
-    switch (x.q) {
-    case 0: return unit_cos(s);
-    case 1: return -unit_sin(s);
-    case 2: return -unit_cos(s);
-    default: return unit_sin(s);
-    }
-}
+ext cos_shifted(double a, ext d) { return cos_of(shift(reduce(a), d)); }
 
-ext sin_shifted(double a, ext d) {
+ext sin_shifted(double a, ext d) { return sin_of(shift(reduce(a), d)); }
+
+void shifted2(double a, ext d0, ext d1, bool sine, ext *v0, ext *v1) {
     Reduced x = reduce(a);
-    ext s = x.r + d;
-    switch (x.q) {
-    case 0: return unit_sin(s);
-    case 1: return unit_cos(s);
-    case 2: return -unit_sin(s);
-    default: return -unit_cos(s);
-    }
+    Reduced x0 = shift(x, d0), x1 = shift(x, d1);
+    *v0 = sine ? sin_of(x0) : cos_of(x0);
+    *v1 = sine ? sin_of(x1) : cos_of(x1);
 }
 
 double round_quietly(ext v) {

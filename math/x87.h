@@ -69,7 +69,6 @@ inline ext ln2() {
     return r;
 }
 
-inline ext log(ext x) { return yl2x(ln2(), x); }
 inline ext log1p(ext x) { return yl2xp1(ln2(), x); }
 
 inline ext round_int(ext v) {
@@ -92,29 +91,22 @@ inline ext scale(ext v, ext n) {
     return r;
 }
 
-// e^x: x = n ln 2 + r with ln 2 in two parts, then 2^(r log2 e); beyond
-// the extended range 0 or +infinity, without an exception.
-inline ext exp(ext x) {
-    if (x > 11400.0L) return __builtin_infl();
-    if (x < -11400.0L) return 0.0L;
-    constexpr ext kLog2e = 1.442695040888963407359925L;
-    constexpr ext kLn2Head = 0.6931471805592082;            // 40 bits: n * head is exact
-    constexpr ext kLn2Tail = 7.37100256516779890183404e-13L;
-    ext n = round_int(x * kLog2e);
-    ext r = (x - n * kLn2Head) - n * kLn2Tail;
-    return scale(exp2_fraction(r * kLog2e), n);
-}
-
 // A polynomial with coefficients given highest term first, by Horner's
-// rule in t^2 over the even and the odd powers: two independent chains,
-// each from its highest term down.
+// rule in t^4 over the four classes of powers modulo 4: independent chains,
+// each from its highest term down, added at the end.
 template <int N> inline ext horner(const ext (&c)[N], ext t) {
-    ext t2 = t * t, a = c[0], b = N > 1 ? c[1] : 0.0L;
-    for (int i = 2; i < N; i += 2) {
-        a = a * t2 + c[i];
-        if (i + 1 < N) b = b * t2 + c[i + 1];
+    static_assert(N >= 4);
+    ext t2 = t * t, t4 = t2 * t2;
+    ext a0 = c[0], a1 = c[1], a2 = c[2], a3 = c[3];
+    for (int i = 4; i < N; i += 4) {
+        a0 = a0 * t4 + c[i];
+        if (i + 1 < N) a1 = a1 * t4 + c[i + 1];
+        if (i + 2 < N) a2 = a2 * t4 + c[i + 2];
+        if (i + 3 < N) a3 = a3 * t4 + c[i + 3];
     }
-    return (N & 1) ? a + t * b : a * t + b;
+    // Chain j ends at the power (N - 1 - j) mod 4.
+    auto power = [&](int k) { return k == 0 ? 1.0L : k == 1 ? t : k == 2 ? t2 : t2 * t; };
+    return (a0 * power((N - 1) & 3) + a1 * power((N - 2) & 3)) + (a2 * power((N - 3) & 3) + a3 * power((N - 4) & 3));
 }
 
 // Chebyshev sum (b(1) - b(3)) / 2 over c[0..N-1] at t in [-1, 1], with
@@ -148,10 +140,98 @@ inline void chebyshev2(const double (&c)[N], const double (&d)[M], ext t, ext *f
     *second = (e0 - e2) * 0.5L;
 }
 
+// The nearest integer of |v| < 2^62, by the addition that leaves no
+// fraction bits in extended precision.
+inline ext nearest_integer(ext v) {
+    constexpr ext kShift = 0x1.8p63L;
+    return (v + kShift) - kShift;
+}
+
+inline int to_int(ext v) {
+    int i;
+    __asm__("fistpl %0" : "=m"(i) : "t"(v) : "st");
+    return i;
+}
+
+// 2^n for -16382 <= n <= 16383, from its bits.
+inline ext power_of_two(int n) {
+    struct Bits {
+        uint64_t significand;
+        uint16_t exponent;
+        uint16_t pad;
+    };
+    return __builtin_bit_cast(ext, Bits{0x8000000000000000ull, uint16_t(n + 16383), 0});
+}
+
+// e^x: x = n ln 2 + r with ln 2 in two parts, e^r by its series on
+// |r| <= ln 2 / 2, scaled by 2^n; beyond the range of extended precision
+// 0 or +infinity, without an exception.
+inline ext exp(ext x) {
+    constexpr ext kLog2e = 1.442695040888963407359925L;
+    constexpr ext kLn2Head = 0.6931471805592082;            // 40 bits: n * head is exact
+    constexpr ext kLn2Tail = 7.37100256516779890183404e-13L;
+    static constexpr ext kSeries[17] = {
+        4.779477332387385297438207e-14L, 7.647163731819816475901132e-13L, 1.14707455977297247138517e-11L,
+        1.605904383682161459939238e-10L, 2.087675698786809897921009e-9L, 2.505210838544171877505211e-8L,
+        2.755731922398589065255732e-7L, 2.755731922398589065255732e-6L, 2.480158730158730158730159e-5L,
+        1.984126984126984126984127e-4L, 1.388888888888888888888889e-3L, 8.333333333333333333333333e-3L,
+        4.166666666666666666666667e-2L, 0.1666666666666666666666667L, 0.5L, 1.0L, 1.0L};
+    if (x > 11355.0L) return __builtin_infl();
+    if (x < -11300.0L) return 0.0L;             // far below any double
+    ext n = nearest_integer(x * kLog2e);
+    ext r = (x - n * kLn2Head) - n * kLn2Tail;
+    int k = to_int(n);
+    ext v = horner(kSeries, r);
+    // Two steps keep each factor a normal extended number.
+    int half = k / 2;
+    return v * power_of_two(half) * power_of_two(k - half);
+}
+
+// ln x for a finite x > 0: x = 2^k m with sqrt(1/2) <= m < sqrt(2), and
+// ln m = 2 atanh s with s = (m - 1)/(m + 1), |s| <= 0.172.
+inline ext log(ext x) {
+    constexpr ext kLn2 = 0.6931471805599453094172321L;
+    constexpr ext kSqrt2 = 1.414213562373095048801689L;
+    static constexpr ext kSeries[14] = {
+        0.03703703703703703703703704L, 0.04L, 0.04347826086956521739130435L, 0.04761904761904761904761905L,
+        0.05263157894736842105263158L, 0.05882352941176470588235294L, 0.06666666666666666666666667L,
+        0.07692307692307692307692308L, 0.09090909090909090909090909L, 0.1111111111111111111111111L,
+        0.1428571428571428571428571L, 0.2L, 0.3333333333333333333333333L, 1.0L};
+    ext m, k;
+    __asm__("fxtract" : "=t"(m), "=u"(k) : "0"(x));   // x = m 2^k, 1 <= m < 2
+    if (m > kSqrt2) {
+        m *= 0.5L;
+        k += 1.0L;
+    }
+    ext s = (m - 1.0L) / (m + 1.0L);
+    return k * kLn2 + 2.0L * s * horner(kSeries, s * s);
+}
+
+// sin and cos of |s| <= 0.8 by their series.
+inline ext sin_small(ext s) {
+    static constexpr ext kSeries[11] = {
+        1.957294106339126123084757e-20L, -8.220635246624329716955981e-18L, 2.811457254345520763198946e-15L,
+        -7.647163731819816475901132e-13L, 1.605904383682161459939238e-10L, -2.505210838544171877505211e-8L,
+        2.755731922398589065255732e-6L, -1.984126984126984126984127e-4L, 8.333333333333333333333333e-3L,
+        -0.1666666666666666666666667L, 1.0L};
+    return s * horner(kSeries, s * s);
+}
+
+inline ext cos_small(ext s) {
+    static constexpr ext kSeries[11] = {
+        4.110317623312164858477991e-19L, -1.561920696858622646221636e-16L, 4.779477332387385297438207e-14L,
+        -1.14707455977297247138517e-11L, 2.087675698786809897921009e-9L, -2.755731922398589065255732e-7L,
+        2.480158730158730158730159e-5L, -1.388888888888888888888889e-3L, 4.166666666666666666666667e-2L,
+        -0.5L, 1.0L};
+    return horner(kSeries, s * s);
+}
+
 // cos(a + d) and sin(a + d) for a double 0 <= a <= 2^52 and |d| < 1: a is
 // reduced by pi/2 in software (math/trig.cpp), then the unit evaluates the
 // reduced argument.
 ext cos_shifted(double a, ext d);
 ext sin_shifted(double a, ext d);
+// Both sin (or both cos) of a + d0 and a + d1, from one reduction of a.
+void shifted2(double a, ext d0, ext d1, bool sine, ext *v0, ext *v1);
 
 }  // namespace x87

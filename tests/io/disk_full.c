@@ -54,6 +54,9 @@ int main(void) {
     CHECK(same_bytes(disk, get_file("full_a.tmp", disk, sizeof disk), "kept a", 6));
     CHECK(same_bytes(disk, get_file("full_b.tmp", disk, sizeof disk), "kept b", 6));
     CHECK_EQ(fclose(a), EOF);                /* all closed: no longer listed */
+    CHECK_EQ(fflush(stdout), 0);              /* the standard streams stay open */
+    CHECK_EQ(fputs("", stderr), 0);
+    CHECK_EQ(ferror(stderr), 0);
     CHECK_EQ(_fcloseall(), 0);
     drop_file("full_a.tmp");
     drop_file("full_b.tmp");

@@ -5,6 +5,7 @@
 // zeptest: name=thread args=thread stdout=written-by-thread
 // zeptest: name=quick_exit args=_exit stdout=^before$
 // zeptest: name=abort args=abort exit=3 stdout=^before$
+// zeptest: name=fault args=fault exit=139 stdout=^before$
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,5 +41,6 @@ int main(int argc, char **argv) {
     }
     fputs("must-not-appear", stdout);
     if (strcmp(how, "_exit") == 0) _exit(0);
+    if (strcmp(how, "fault") == 0) *(volatile int *)0 = 1;
     abort();
 }

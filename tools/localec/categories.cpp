@@ -121,6 +121,60 @@ std::map<uint32_t, uint32_t> pairs_of(const Line &l) {
 
 }  // namespace
 
+namespace {
+
+// The translit_start .. translit_end entries of some lines; included files
+// are read after the lines themselves, so the including file's entries win.
+void translit_lines(Charmap &cm, const std::vector<Line> &lines, const std::vector<std::string> &dirs, int depth) {
+    if (depth > 8) return;
+    bool inside = false;
+    std::vector<std::string> includes;
+    for (const Line &l : lines) {
+        const Token &t0 = l.tokens[0];
+        if (t0.kind == Tok::Word && t0.text == "translit_start") { inside = true; continue; }
+        if (t0.kind == Tok::Word && t0.text == "translit_end") { inside = false; continue; }
+        if (!inside) continue;
+        if (t0.kind == Tok::Word && t0.text == "include") {
+            if (l.tokens.size() >= 2 && l.tokens[1].kind == Tok::String) {
+                std::string name;
+                for (uint32_t u : l.tokens[1].chars) name += char(u);
+                includes.push_back(name);
+            }
+            continue;
+        }
+        uint32_t key;
+        if (t0.kind != Tok::Symbol || !ucs_of(t0.text, &key)) continue;
+        if (l.tokens.size() < 2 || l.tokens[1].kind == Tok::Symbol) {
+            // <a><b> keys (sequences) are not kept; <a> <b> is one alternative.
+            if (l.tokens.size() >= 2 && l.tokens[1].kind == Tok::Symbol && l.tokens.size() == 2) {
+                uint32_t v;
+                if (ucs_of(l.tokens[1].text, &v) && !cm.translit.count(key)) cm.translit[key] = {{v}};
+            }
+            if (l.tokens.size() < 2 || l.tokens.size() == 2) continue;
+        }
+        std::vector<std::vector<uint32_t>> alts(1);
+        for (size_t i = 1; i < l.tokens.size(); ++i) {
+            const Token &t = l.tokens[i];
+            uint32_t v;
+            if (t.kind == Tok::Semi) alts.emplace_back();
+            else if (t.kind == Tok::String) alts.back().insert(alts.back().end(), t.chars.begin(), t.chars.end());
+            else if (t.kind == Tok::Symbol && ucs_of(t.text, &v)) alts.back().push_back(v);
+        }
+        if (!cm.translit.count(key)) cm.translit[key] = alts;
+    }
+    for (const std::string &name : includes) {
+        std::string p = find_source(name, dirs);
+        if (p.empty()) continue;
+        translit_lines(cm, category_lines(p, "LC_CTYPE", dirs, 1), dirs, depth + 1);
+    }
+}
+
+}  // namespace
+
+void compile_translit(Charmap &cm, const Category &cat, const std::vector<std::string> &dirs) {
+    translit_lines(cm, cat.lines, dirs, 0);
+}
+
 CtypeData compile_ctype(const Charmap &cm, const Category &cat, const std::vector<std::string> &) {
     CtypeData d;
     std::map<std::string, std::set<uint32_t>> classes;

@@ -44,6 +44,9 @@ struct Charmap {
     std::map<uint32_t, std::string> to_bytes;    // Unicode -> bytes
     std::map<std::string, uint32_t> to_ucs;      // bytes -> Unicode
     bool lead[256] = {};                         // first bytes of two-byte characters
+    // Replacements for characters outside the map, from LC_CTYPE's
+    // transliteration tables: alternatives in order of preference.
+    std::map<uint32_t, std::vector<std::vector<uint32_t>>> translit;
 };
 Charmap read_charmap(const std::string &path);
 // The library's wide value of a character of the map (the byte, or
@@ -76,6 +79,9 @@ struct CtypeData {
     uint16_t bits[256] = {};
     uint8_t upper[256], lower[256];
 };
+// Read the transliteration tables of LC_CTYPE (and the files they include)
+// into cm.translit.
+void compile_translit(Charmap &cm, const Category &cat, const std::vector<std::string> &dirs);
 CtypeData compile_ctype(const Charmap &cm, const Category &cat, const std::vector<std::string> &dirs);
 
 constexpr int kLevels = 4;

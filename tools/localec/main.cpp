@@ -46,6 +46,7 @@ int main(int argc, char **argv) {
     Module m;
     m.codeset = codeset.empty() ? cm.name : codeset;
     m.charmap = &cm;
+    compile_translit(cm, src.categories["LC_CTYPE"], dirs);
     m.ctype = compile_ctype(cm, src.categories["LC_CTYPE"], dirs);
     m.collate = compile_collate(cm, src.categories["LC_COLLATE"], dirs);
     m.numeric = compile_values(cm, src.categories["LC_NUMERIC"], "LC_NUMERIC");

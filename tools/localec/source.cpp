@@ -285,15 +285,36 @@ bool wide_of(const std::string &bytes, uint32_t *wc) {
     return true;
 }
 
+namespace {
+bool direct(const Charmap &cm, uint32_t u, std::string *out) {
+    auto it = cm.to_bytes.find(u);
+    if (it == cm.to_bytes.end() || it->second.size() > 2) return false;
+    *out += it->second;
+    return true;
+}
+}  // namespace
+
 std::string encode(const Charmap &cm, const std::vector<uint32_t> &text, int *missing) {
     std::string out;
     for (uint32_t u : text) {
-        auto it = cm.to_bytes.find(u);
-        if (it == cm.to_bytes.end() || it->second.size() > 2) {
+        if (direct(cm, u, &out)) continue;
+        bool done = false;
+        auto tr = cm.translit.find(u);
+        if (tr != cm.translit.end()) {
+            for (const std::vector<uint32_t> &alt : tr->second) {
+                std::string bytes;
+                bool ok = true;
+                for (uint32_t a : alt) ok = ok && direct(cm, a, &bytes);
+                if (ok) {
+                    out += bytes;
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done) {
             out += '?';
             if (missing) ++*missing;
-        } else {
-            out += it->second;
         }
     }
     return out;
