@@ -209,6 +209,15 @@ static void test_wait(void) {
         CHECK_EQ(errno, 35);
         CHECK_EQ(status, deaths[i].code);
     }
+    /* Not waiting: 129 while the child runs, then its ending. */
+    pid = start_sh("sleep 0.2");
+    uint32_t ended = 0;
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_NOWAIT, &res, &ended, (uint32_t)pid), ERROR_CHILD_NOT_COMPLETE);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, (uint32_t)pid), 0);
+    CHECK_EQ(ended, pid);
+    CHECK_EQ(res.codeTerminate, TC_EXIT);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, 0), ERROR_WAIT_NO_CHILDREN);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, 1), ERROR_NO_CHILD_PROCESS);
     CHECK(_getpid() > 1);
     HostThreadInfo *tib;
     HostProcessInfo *pib;

@@ -214,12 +214,43 @@ static void test_tempnam(void) {
     _putenv("TMP=");
 }
 
+/* Four threads making names at once: every name is different (the
+ * counter moves under its lock), and each thread has its own buffer. */
+enum { THREADS = 4, NAMES = 150 };
+static char names[THREADS][NAMES][16];
+static char *buffers[THREADS];
+
+static void maker(void *arg) {
+    int t = (int)(long)arg;
+    for (int i = 0; i < NAMES; ++i) {
+        char *p = tmpnam(0);
+        buffers[t] = p;
+        if (p) strcpy(names[t][i], p);
+    }
+}
+
+static int compare(const void *a, const void *b) { return strcmp((const char *)a, (const char *)b); }
+
+static void test_threads(void) {
+    int tids[THREADS];
+    for (int t = 0; t < THREADS; ++t) tids[t] = _beginthread(maker, 0, 65536, (void *)(long)t);
+    for (int t = 0; t < THREADS; ++t)
+        if (tids[t] > 0) ZhWaitThread((uint32_t)tids[t]);
+    qsort(names, THREADS * NAMES, sizeof names[0][0], compare);
+    int repeated = 0;
+    for (int i = 1; i < THREADS * NAMES; ++i) repeated += strcmp(names[0][i - 1], names[0][i]) == 0;
+    CHECK_EQ(repeated, 0);
+    CHECK(names[0][0][0] == '.');
+    for (int t = 1; t < THREADS; ++t) CHECK(buffers[t] && buffers[t] != buffers[0]);
+}
+
 int main(int argc, char **argv) {
     fx_enter(argc > 1 ? argv[1] : "tempfiles");
     if (argc > 1 && strcmp(argv[1], "memory") == 0) {
         test_tmpfile_memory();
     } else {
         test_tmpnam();
+        test_threads();
         test_tmp_rule();
         test_tmpfile_disk();
         test_tempnam();
