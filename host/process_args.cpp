@@ -163,9 +163,9 @@ void process_start(HostProcessInfo *pib) {
         if (strncmp(p, "COMSPEC=", 8) == 0) has_comspec = true;
     }
     char comspec[ZH_MAX_PATH + 16] = "";
-    const char *cp = ZhCommandProcessor();
     // As with "TZ", an empty environment stays empty.
-    if (!has_comspec && env[0] && cp && access(cp, X_OK) == 0) {
+    const char *cp = !has_comspec && env[0] ? ZhCommandProcessor() : nullptr;
+    if (cp && access(cp, X_OK) == 0) {
         strcpy(comspec, "COMSPEC=");
         host_form(cp, comspec + 8, sizeof comspec - 8);
     }

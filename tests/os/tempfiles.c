@@ -244,7 +244,27 @@ static void test_threads(void) {
     for (int t = 1; t < THREADS; ++t) CHECK(buffers[t] && buffers[t] != buffers[0]);
 }
 
+/* A temporary file left open is removed when the program ends. */
+static void test_removed_at_exit(const char *self) {
+    char args[300];
+    size_t n = strlen(self) + 1;
+    memcpy(args, self, n);
+    strcpy(args + n, "leave");
+    args[n + 6] = 0;
+    RESULTCODES res;
+    char fail[260];
+    CHECK_EQ(DosExecPgm(fail, sizeof fail, EXEC_SYNC, args, 0, &res, self), 0);
+    CHECK_EQ(res.codeResult, 0);
+    CHECK_EQ(count_files("*.CTF"), 0);
+}
+
 int main(int argc, char **argv) {
+    if (argc > 1 && strcmp(argv[1], "leave") == 0) {
+        FILE *f = tmpfile();                       /* in the directory of the parent */
+        return f && count_files("*.CTF") == 1 && fputs("left open", f) >= 0 ? 0 : 1;
+    }
+    char self[260];
+    _fullpath(self, argv[0], sizeof self);
     fx_enter(argc > 1 ? argv[1] : "tempfiles");
     if (argc > 1 && strcmp(argv[1], "memory") == 0) {
         test_tmpfile_memory();
@@ -253,6 +273,7 @@ int main(int argc, char **argv) {
         test_threads();
         test_tmp_rule();
         test_tmpfile_disk();
+        test_removed_at_exit(self);
         test_tempnam();
     }
     fx_leave();
