@@ -88,9 +88,16 @@ bool file_is_open(uint64_t dev, uint64_t ino);
 // 1 or 0, or -1 when the file cannot be opened to look.
 int opened_through_host(const char *linux_path);
 
-// ---- processes (process.cpp) ----------------------------------------------
+// ---- processes (process.cpp, process_args.cpp) ------------------------------
 // At start: the process block's command line in host form and COMSPEC.
 void process_start(HostProcessInfo *pib);
+// The variable that carries a child's argument line ("<parent pid>:<line>").
+extern const char kLineVar[16];
+// Split an argument line into words (blanks separate, "..." groups, \"
+// a quote, 2n backslashes before a quote n); the count, with the words
+// NUL-terminated one after the other in out (strlen(line) + 1 bytes) and,
+// when words is not null, the first max_words of them in words.
+int split_arguments(const char *line, char *out, char **words, int max_words);
 
 // Locks of the host's own services.  While a thread holds one, the signal
 // that ends the thread at process end waits until the last is released:
