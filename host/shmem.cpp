@@ -73,6 +73,23 @@ int prot_of(uint32_t flags) {
     return prot ? prot : PROT_READ | PROT_WRITE;
 }
 
+// Shared objects go in a band of the address space that a process's own
+// libraries, program and private mappings leave alone (those sit near the
+// bottom and grow down from the top), so that every process that opens
+// the object can map it at the creator's address.
+constexpr uintptr_t kSharedBandStart = 0x50000000u;
+constexpr uintptr_t kSharedBandEnd = 0xA0000000u;
+
+void *map_shared_object(int fd, uint32_t size, int prot) {
+    for (uintptr_t addr = kSharedBandStart; addr + size <= kSharedBandEnd && addr + size > addr; addr += 0x100000) {
+        void *want = reinterpret_cast<void *>(addr);
+        void *p = mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, ZH_PAGE_SIZE);
+        if (p == want) return p;
+        if (p != MAP_FAILED) munmap(p, size);
+    }
+    return MAP_FAILED;
+}
+
 // ---- shared events ----------------------------------------------------------------
 constexpr uint32_t kSharedBit = 0x80000000u;
 constexpr uint32_t kSlots = 4096;
@@ -239,8 +256,7 @@ APIRET DosAllocSharedMem(void **ppb, const char *name, uint32_t cb, uint32_t fla
     if (fd < 0) return errno == EEXIST ? kErrorAlreadyExists : zh::from_errno(errno);
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     void *p = MAP_FAILED;
-    if (ftruncate(fd, off_t(size) + ZH_PAGE_SIZE) == 0)
-        p = mmap(nullptr, size, prot_of(flags), MAP_SHARED, fd, ZH_PAGE_SIZE);
+    if (ftruncate(fd, off_t(size) + ZH_PAGE_SIZE) == 0) p = map_shared_object(fd, size, prot_of(flags));
     void *head = p == MAP_FAILED ? MAP_FAILED : mmap(nullptr, ZH_PAGE_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (head != MAP_FAILED) {
         auto *h = static_cast<ObjectHeader *>(head);
