@@ -73,6 +73,7 @@ int prot_of(uint32_t flags) {
     return prot ? prot : PROT_READ | PROT_WRITE;
 }
 
+
 // ---- shared events ----------------------------------------------------------------
 constexpr uint32_t kSharedBit = 0x80000000u;
 constexpr uint32_t kSlots = 4096;
