@@ -146,22 +146,32 @@ int power_for(int k, uint32_t *t) {
     return multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
 }
 
-// f = (m * 2^e2) * 10^-k in Q4.124, and (when bound is given) the bound
-// 2^bound_exponent * 10^-k.  False when the value is 16 or more.
-bool scale(uint64_t m, int e2, int k, Fixed &f, Fixed *bound, int bound_exponent) {
+// The scaling of one value: f = (m * 2^e2) * 10^-k in Q4.124, with the
+// power kept for the bound.
+struct Scaling {
+    uint32_t t[4];  // 10^-k = t * 2^unit (k != 0)
+    int unit;
+    int k;
+};
+
+// False when the value is 16 or more.
+bool scale(uint64_t m, int e2, Scaling &sc, Fixed &f) {
     uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
-    if (k == 0) {
-        if (bound) {
-            uint32_t one[1] = {1};
-            to_fixed(one, 1, bound_exponent + 124, *bound);
-        }
-        return to_fixed(mw, 2, e2 + 124, f);
+    if (sc.k == 0) return to_fixed(mw, 2, e2 + 124, f);
+    uint32_t x[6];
+    sc.unit = power_for(sc.k, sc.t);
+    multiply(mw, 2, sc.t, 4, x);
+    return to_fixed(x, 6, e2 + sc.unit + 124, f);
+}
+
+// 2^exponent * 10^-k in Q4.124.
+void scale_bound(const Scaling &sc, int exponent, Fixed &bound) {
+    if (sc.k == 0) {
+        uint32_t one[1] = {1};
+        to_fixed(one, 1, exponent + 124, bound);
+    } else {
+        to_fixed(sc.t, 4, exponent + sc.unit + 124, bound);
     }
-    uint32_t t[4], x[6];
-    int unit = power_for(k, t);
-    if (bound && !to_fixed(t, 4, bound_exponent + unit + 124, *bound)) *bound = f;
-    multiply(mw, 2, t, 4, x);
-    return to_fixed(x, 6, e2 + unit + 124, f);
 }
 
 // An upper estimate of log10(m * 2^(e - 63)), m normalised, rounded down:
@@ -235,30 +245,29 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     int p = 0;
     uint64_t significand = 0;
     int unit = 0;
+    Scaling sc;
+    int ulp_exponent = 0;
+    bool subnormal = false;
     if (x != 0) {
         uint64_t m;
         int e;
         decompose(x, m, e);
-        int k = estimate_exponent(m, e);
+        sc.k = estimate_exponent(m, e);
         // Half a unit in the last place of the source, at the same scale;
         // below a power of two the gap to the next value is half as wide.
         int floor = long_source ? -16382 : -1022;  // subnormals share the smallest unit
-        int ulp_exponent = (e > floor ? e : floor) - (long_source ? 64 : 53);
+        ulp_exponent = (e > floor ? e : floor) - (long_source ? 64 : 53);
         if (m == 1ull << 63 && e > floor) --ulp_exponent;
-        if (!scale(m, e - 63, k, f, &bound, ulp_exponent) || integer_part(f) >= 10) {
+        subnormal = e < floor;
+        if (!scale(m, e - 63, sc, f) || integer_part(f) >= 10) {
             // Only a rounding error in an inexact scaling can get here.
             f = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x9FFFFFFF}};
         }
-        p = k + 1;
+        p = sc.k + 1;
         while (integer_part(f) == 0) {
             times_ten(f);
             --p;
         }
-        for (int i = p; i <= k; ++i) times_ten(bound);
-        // A margin of 1/64 of the bound keeps the digits clear of the edge
-        // of the interval that reads back as the value, whatever the
-        // rounding noise of the decimal parser.
-        keep_margin(bound);
         significand = m;
         unit = e - 63;
     }
@@ -270,6 +279,17 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
             *pos = p + 1;
             return 1;
         }
+    }
+    // Up to 15 digits of a double (18 of a long double) the bound of a
+    // normal value stays below a tenth: a stop could only leave zeros that
+    // are the value's own digits, so the digits are generated without it.
+    if (x != 0 && (subnormal || count > (long_source ? 18 : 15))) {
+        scale_bound(sc, ulp_exponent, bound);
+        for (int i = p; i <= sc.k; ++i) times_ten(bound);
+        // A margin of 1/64 of the bound keeps the digits clear of the edge
+        // of the interval that reads back as the value, whatever the
+        // rounding noise of the decimal parser.
+        keep_margin(bound);
     }
     if (count <= 0) {
         buf[0] = 0;

@@ -266,7 +266,7 @@ int dispatch(OutContext *c, FormatRecord &r, const FormatArg *a) {
         if (!r.ieee) return _fmt_put(c, "F", 1, 0, ' ');
         [[fallthrough]];
     case 'e': case 'E': case 'f': case 'g': case 'G':
-        return _floatfmt(a->x, c, &r);
+        return _fmt_float(a->x, c, r);
     default:
         if (r.type == kArgNone) return _fmt_put(c, &r.letter, 1, 0, ' ');
         return _fmt_convert(c, r, a);

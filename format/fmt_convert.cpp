@@ -83,7 +83,12 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     char *end = buf + sizeof buf, *digits = end;
     unsigned base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
     const char *set = letter == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-    for (uint32_t v = value; v; v /= base) *--digits = set[v % base];
+    if (base == 10) {  // constant divisors: no division instructions
+        for (uint32_t v = value; v; v /= 10) *--digits = char('0' + v % 10);
+    } else {
+        unsigned shift = base == 16 ? 4 : 3;
+        for (uint32_t v = value; v; v >>= shift) *--digits = set[v & (base - 1)];
+    }
     if (value && (flags & kFlagAlternate)) {
         if (letter == 'o') {
             *--digits = '0';
@@ -137,7 +142,7 @@ int convert_string(OutContext *c, const FormatRecord &r, const char *s) {
 }
 
 int convert_wide_char(OutContext *c, const FormatRecord &r, wchar_t wc) {
-    char mb[8];
+    char mb[32];
     int n = _crt_wctomb(mb, wc);
     if (n < 0) return kFmtMarker;
     int k = padded(c, r, mb, n);

@@ -93,18 +93,27 @@ struct OutContext {
 // -count copies after it (count < 0).  Returns length + |count|, or -1.
 int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill);
 
+// Short copies inline; longer ones through memcpy.
+inline void _fmt_copy(char *to, const char *from, int n) {
+    if (n > 16) {
+        __builtin_memcpy(to, from, size_t(n));
+        return;
+    }
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // The common case inline: text alone into an array with room for it.
 inline int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
     if (count == 0 && c->produced + length < 0x7FFFFFFF) {
         if (c->stage) {
             if (length <= kStageSize - c->fill) {
-                __builtin_memcpy(c->stage + c->fill, text, size_t(length));
+                _fmt_copy(c->stage + c->fill, text, length);
                 c->fill += length;
                 c->produced += length;
                 return length;
             }
         } else if (size_t(length) <= c->room) {
-            __builtin_memcpy(c->array, text, size_t(length));
+            _fmt_copy(c->array, text, length);
             c->array += length;
             c->room -= size_t(length);
             c->produced += length;
@@ -139,4 +148,7 @@ int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
 int _fmt_convert(OutContext *c, const FormatRecord &r, const FormatArg *arg);
 
 
+// The floating-point conversions ("e", "f", "g" and "F" with the IEEE
+// switch); _floatfmt is the same for the compiler's own code.
+int _fmt_float(long double value, OutContext *c, const FormatRecord &r);
 extern "C" int _floatfmt(long double value, OutContext *c, const FormatRecord *r);
