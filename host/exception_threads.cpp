@@ -33,6 +33,8 @@ constexpr size_t kPage = 4096;
 constexpr long kTerminationWaitMs = 1000;
 
 pthread_mutex_t g_threads_lock = PTHREAD_MUTEX_INITIALIZER;
+uint32_t g_starting;    // threads created but not yet attached
+bool g_ending;          // the process has begun to end
 ThreadState *g_threads;
 int g_termination_signal;
 
@@ -186,9 +188,24 @@ void exit_unwind() {
     unwind(tib, nullptr, &r);
 }
 
+bool thread_starting() {
+    if (__atomic_load_n(&g_ending, __ATOMIC_SEQ_CST)) return false;
+    __atomic_add_fetch(&g_starting, 1, __ATOMIC_SEQ_CST);
+    if (!__atomic_load_n(&g_ending, __ATOMIC_SEQ_CST)) return true;
+    __atomic_sub_fetch(&g_starting, 1, __ATOMIC_SEQ_CST);
+    return false;
+}
+
+void thread_started() { __atomic_sub_fetch(&g_starting, 1, __ATOMIC_SEQ_CST); }
+
 void end_other_threads() {
     ThreadState *self = t_state;
     bool asked = false;
+    // No thread starts from now on; those on their way are awaited (bounded).
+    __atomic_store_n(&g_ending, true, __ATOMIC_SEQ_CST);
+    struct timespec tick = {0, 1000000L};
+    for (int i = 0; i < kTerminationWaitMs && __atomic_load_n(&g_starting, __ATOMIC_SEQ_CST) > 0; ++i)
+        nanosleep(&tick, nullptr);
     zh::lock(&g_threads_lock);
     for (ThreadState *s = g_threads; s; s = s->next) {
         if (s == self || s->termination != kRunning) continue;

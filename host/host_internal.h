@@ -45,6 +45,12 @@ bool whole_module(const char *path);
 // thread 1) and detached when the thread ends.
 void exceptions_attach(HostThreadInfo *tib);
 void exceptions_detach();
+// A thread that DosCreateThread starts is counted from before its creation
+// until it is attached; end_other_threads waits for the count to drain, so
+// that no thread runs on unseen.  thread_starting is false once the process
+// has begun to end: no more threads start then.
+bool thread_starting();
+void thread_started();
 // Exit unwind of the calling thread's chain before it or the process ends.
 void exit_unwind();
 // Before the process ends: every other thread sees an asynchronous process

@@ -147,6 +147,7 @@ void *thread_trampoline(void *p) {
     StartArgs start = *static_cast<StartArgs *>(p);
     free(p);
     install_block(start.block);
+    zh::thread_started();  // attached: the end of the process now reaches it
     if (setjmp(start.block->exit_jump) == 0) start.fn(start.arg);
     return nullptr;
 }
@@ -230,9 +231,11 @@ APIRET DosCreateThread(uint32_t *ptid, ZhThreadFn fn, uint32_t arg, uint32_t fla
     pthread_attr_setstacksize(&attr, size);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t th;
-    int rc = pthread_create(&th, &attr, thread_trampoline, start);
+    // Counted until it is attached, so that the end of the process waits for it.
+    int rc = zh::thread_starting() ? pthread_create(&th, &attr, thread_trampoline, start) : EAGAIN;
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        zh::thread_started();
         free(start);
         free(b);
         zh::release_thread_id(tid);
