@@ -23,7 +23,7 @@ static int run(void) {
 
 int main(int argc, char **argv) {
     int memory = argc > 1 && strcmp(argv[1], "memory") == 0;
-#ifdef _ZEPDEFS_H
+#ifdef __ZEPCRT__
     _putenv("TMP=C:\\tmp");
     const char *tempmem = getenv("TEMPMEM");
     if (memory && !(tempmem && strcmp(tempmem, "on") == 0)) {

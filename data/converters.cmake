@@ -79,3 +79,16 @@ if(ZEP_CONVERTER_SETS)
   list(APPEND ZEP_CONVERTER_OUTPUTS ${conv_dir}/iconv.lst ${tab_dir}/iconv.lst ${ZEP_LOCALE_DIR}/uconvTab/ucs.als)
 endif()
 add_custom_target(zep_converters ALL DEPENDS ${ZEP_CONVERTER_OUTPUTS})
+
+# Message catalogs of the examples: <locale dir>/messages/<LANG>/zepdemo.cat.
+set(ZEP_DEMO_CATALOGS)
+foreach(lang en_US de_DE fr_FR)
+  set(out ${ZEP_LOCALE_DIR}/messages/${lang}/zepdemo.cat)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEP_LOCALE_DIR}/messages/${lang}
+    COMMAND $<TARGET_FILE:catc> -o ${out} ${CMAKE_CURRENT_SOURCE_DIR}/catalogs/zepdemo.${lang}.msg
+    DEPENDS catc ${CMAKE_CURRENT_SOURCE_DIR}/catalogs/zepdemo.${lang}.msg
+    COMMENT "catc zepdemo.${lang}.msg")
+  list(APPEND ZEP_DEMO_CATALOGS ${out})
+endforeach()
+add_custom_target(zep_demo_catalogs ALL DEPENDS ${ZEP_DEMO_CATALOGS})

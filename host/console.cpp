@@ -190,9 +190,9 @@ namespace zh {
 
 APIRET console_flush() {
     if (__atomic_load_n(&g_screen_used, __ATOMIC_RELAXED) == 0) return NO_ERROR;
-    pthread_mutex_lock(&g_video);
+    zh::lock(&g_video);
     APIRET rc = flush_screen_locked();
-    pthread_mutex_unlock(&g_video);
+    zh::unlock(&g_video);
     return rc;
 }
 
@@ -268,12 +268,12 @@ APIRET KbdStringIn(char *buffer, HostStringInLength *length, uint16_t wait, uint
 /* VioWrtTTY */
 APIRET VioWrtTTY(const char *text, uint16_t length, uint16_t vio) {
     if (vio != 0 || (!text && length)) return ERROR_INVALID_PARAMETER;
-    pthread_mutex_lock(&g_video);
+    zh::lock(&g_video);
     if (length == 1 && g_screen_used < sizeof g_screen && g_flush_registered) {  // one character: _putch
         g_screen[g_screen_used] = text[0];
         __atomic_store_n(&g_screen_used, g_screen_used + 1, __ATOMIC_RELAXED);
         APIRET rc = text[0] == '\n' || g_screen_used == sizeof g_screen ? flush_screen_locked() : APIRET(NO_ERROR);
-        pthread_mutex_unlock(&g_video);
+        zh::unlock(&g_video);
         return rc;
     }
     if (!g_flush_registered) {
@@ -289,7 +289,7 @@ APIRET VioWrtTTY(const char *text, uint16_t length, uint16_t vio) {
         __atomic_store_n(&g_screen_used, g_screen_used + length, __ATOMIC_RELAXED);
         if (memchr(text, '\n', length)) rc = flush_screen_locked();
     }
-    pthread_mutex_unlock(&g_video);
+    zh::unlock(&g_video);
     return rc;
 }
 

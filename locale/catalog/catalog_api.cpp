@@ -18,6 +18,13 @@ int g_open_count;
 
 CatalogDescriptor *const kBad = reinterpret_cast<CatalogDescriptor *>(-1);
 
+// The process id, asked once (it does not change while the process runs).
+int32_t g_pid;
+int32_t current_pid() {
+    if (!g_pid) g_pid = _getpid();
+    return g_pid;
+}
+
 // Keeps the caller's errno over a call.
 struct ErrnoKeeper {
     CrtLocalData *ld = _crt_local_data();
@@ -51,7 +58,7 @@ void destroy(CatalogDescriptor *cd) {
 }
 
 CatalogDescriptor *open_catalog(const char *name, int oflag) {
-    int32_t pid = _getpid();
+    int32_t pid = current_pid();
     int i = registered(name, pid);
     if (i >= 0) {
         ++g_open[i]->open_count;
@@ -108,15 +115,22 @@ nl_catd catopen(const char *name, int oflag) {
 
 /* catgets */
 char *catgets(nl_catd catd, int set_id, int msg_id, const char *s) {
-    CrtGuard guard;
-    ErrnoKeeper keep;
     CatalogDescriptor *cd = static_cast<CatalogDescriptor *>(catd);
     if (!cd || cd == kBad || cd->open_count == 0) return const_cast<char *>(s);
+    // A text read before is only looked up: no file access, no state
+    // changed, errno untouched, so this path needs no guard.
+    if (cd->stream && g_pid && cd->pid == g_pid && set_id >= 0 && uint32_t(set_id) <= cd->highest &&
+        msg_id >= 0) {
+        const CatalogSet &set = cd->sets[set_id];
+        if (set.texts && msg_id < set.count && set.texts[msg_id]) return set.texts[msg_id];
+    }
+    CrtGuard guard;
+    ErrnoKeeper keep;
     if (!cd->stream && !_crt_catalog_load(cd, 0)) {
         _crt_catalog_unload(cd);
         return const_cast<char *>(s);
     }
-    if (cd->pid != _getpid()) {
+    if (cd->pid != current_pid()) {
         CatalogDescriptor *own = open_catalog(cd->name, 0);
         if (own == kBad) return const_cast<char *>(s);
         return const_cast<char *>(lookup(own, set_id, msg_id, s));
@@ -130,7 +144,7 @@ int catclose(nl_catd catd) {
     ErrnoKeeper keep;
     CatalogDescriptor *cd = static_cast<CatalogDescriptor *>(catd);
     if (!cd || cd == kBad || !cd->stream) return -1;
-    if (registered(cd->name, _getpid()) >= 0) {
+    if (registered(cd->name, current_pid()) >= 0) {
         if (cd->open_count < 1) return -1;
         if (cd->open_count >= 2) {
             --cd->open_count;

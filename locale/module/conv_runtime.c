@@ -60,6 +60,18 @@ static size_t conv_finish(ConvCore *cd, char **in, size_t *inleft, char **out, s
 static size_t conv_to_ucs(ConvCore *cd, char **in, size_t *inleft, char **out, size_t *outleft) {
     const unsigned char *s = (const unsigned char *)*in, *end = s + *inleft;
     unsigned char *d = (unsigned char *)*out, *dend = d + (*outleft & ~(size_t)1);
+    /* One-byte characters while both sides have room; the general loop
+     * below takes over at the first other case. */
+    size_t run = (size_t)(end - s) < (size_t)(dend - d) / 2 ? (size_t)(end - s) : (size_t)(dend - d) / 2;
+    size_t i = 0;
+    for (; i < run; ++i) {
+        unsigned u = conv_single[s[i]];
+        if (u >= 0xFFFE) break;
+        uint16_t w = (uint16_t)u;
+        memcpy(d + 2 * i, &w, 2);
+    }
+    s += i;
+    d += 2 * i;
     while (s < end) {
         unsigned u = conv_single[*s];
         size_t n = 1;
@@ -82,11 +94,21 @@ static size_t conv_to_ucs(ConvCore *cd, char **in, size_t *inleft, char **out, s
 static size_t conv_from_ucs(ConvCore *cd, char **in, size_t *inleft, char **out, size_t *outleft) {
     const unsigned char *s = (const unsigned char *)*in, *end = s + (*inleft & ~(size_t)1);
     unsigned char *d = (unsigned char *)*out, *dend = d + *outleft;
+    size_t run = (size_t)(end - s) / 2 < (size_t)(dend - d) ? (size_t)(end - s) / 2 : (size_t)(dend - d);
+    size_t i = 0;
+    for (; i < run; ++i) {
+        uint16_t w;
+        memcpy(&w, s + 2 * i, 2);
+        unsigned b = conv_back[conv_page[w >> 8]][w & 0xFF];
+        if ((!b && w) || b > 0xFF) break;
+        d[i] = (unsigned char)b;
+    }
+    s += 2 * i;
+    d += i;
     while (s < end) {
         uint16_t w;
         memcpy(&w, s, 2);
-        unsigned row = conv_page[w >> 8];
-        unsigned b = row ? conv_back[row][w & 0xFF] : 0;
+        unsigned b = conv_back[conv_page[w >> 8]][w & 0xFF];
         if (!b && w) return conv_finish(cd, in, inleft, out, outleft, s, d, CONV_ERR_INVALID);
         if (b > 0xFF) {
             if (dend - d < 2) return conv_finish(cd, in, inleft, out, outleft, s, d, CONV_ERR_FULL);

@@ -33,3 +33,7 @@ add_custom_command(OUTPUT ${ZEP_LCL_TEST_DIR}/demo.cat
   DEPENDS catc ${CMAKE_SOURCE_DIR}/tests/locale/catalogs/demo.msg
   COMMENT "catc demo.msg")
 add_custom_target(zep_test_catalogs ALL DEPENDS ${ZEP_LCL_TEST_DIR}/demo.cat)
+
+# The data compilers' messages for malformed sources.
+add_test(NAME locale.tools_errors COMMAND sh ${CMAKE_SOURCE_DIR}/tests/locale/tools_errors.sh
+  ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/tests/locale)
