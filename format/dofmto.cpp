@@ -83,10 +83,13 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number, saturating at the largest int.
 int read_number(const char *&p) {
-    int64_t v = 0;
-    for (; is_digit(*p); ++p)
-        if (v <= kMostNumber) v = v * 10 + (*p - '0');
-    return v > kMostNumber ? kMostNumber : int(v);
+    uint32_t v = 0;
+    bool saturated = false;
+    for (; is_digit(*p); ++p) {
+        if (v > 214748363) saturated = true;  // v * 10 + 9 would pass the largest int
+        else v = v * 10 + uint32_t(*p - '0');
+    }
+    return saturated ? kMostNumber : int(v);
 }
 
 // "*" with an optional "n$": the argument number it names.
