@@ -67,6 +67,24 @@ inline bool greater(const Fixed &a, const Fixed &b) {
     return false;
 }
 
+// out[0 .. 6) = a (two words) * b (four words).
+inline void multiply_2x4(const uint32_t *a, const uint32_t *b, uint32_t *out) {
+    uint64_t carry = 0;
+    for (int j = 0; j < 4; ++j) {
+        uint64_t t = uint64_t(a[0]) * b[j] + carry;
+        out[j] = uint32_t(t);
+        carry = t >> 32;
+    }
+    out[4] = uint32_t(carry);
+    carry = 0;
+    for (int j = 0; j < 4; ++j) {
+        uint64_t t = uint64_t(a[1]) * b[j] + out[j + 1] + carry;
+        out[j + 1] = uint32_t(t);
+        carry = t >> 32;
+    }
+    out[5] = uint32_t(carry);
+}
+
 // out[0 .. na+nb) = a * b, least significant word first.
 void multiply(const uint32_t *a, int na, const uint32_t *b, int nb, uint32_t *out) {
     for (int i = 0; i < na + nb; ++i) out[i] = 0;
@@ -160,7 +178,7 @@ bool scale(uint64_t m, int e2, Scaling &sc, Fixed &f) {
     if (sc.k == 0) return to_fixed(mw, 2, e2 + 124, f);
     uint32_t x[6];
     sc.unit = power_for(sc.k, sc.t);
-    multiply(mw, 2, sc.t, 4, x);
+    multiply_2x4(mw, sc.t, x);
     return to_fixed(x, 6, e2 + sc.unit + 124, f);
 }
 
@@ -301,15 +319,16 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     buf[0] = char('0' + integer_part(f));
     f.w[3] &= kFractionMask;
     int written = 1;
+    bool bounded = bound.w[0] | bound.w[1] | bound.w[2] | bound.w[3];
     while (written < count && !greater(bound, f)) {
-        int chunk = chunk_size(bound);
+        int chunk = bounded ? chunk_size(bound) : 9;
         if (chunk > count - written) chunk = count - written;
         if (chunk >= 2) {
             // Several digits at once while the bound stays below one half:
             // a stop inside the chunk would only have left zeros that the
             // chunk writes too, and no rounding.
             Fixed next = bound;
-            if (times_small(next, kPowersOfTen[chunk]) == 0 && next.w[3] < 0x08000000) {
+            if (!bounded || (times_small(next, kPowersOfTen[chunk]) == 0 && next.w[3] < 0x08000000)) {
                 uint32_t high = times_small(f, kPowersOfTen[chunk]);
                 uint32_t digits = high << 4 | f.w[3] >> 28;
                 f.w[3] &= kFractionMask;

@@ -93,13 +93,21 @@ struct OutContext {
 // -count copies after it (count < 0).  Returns length + |count|, or -1.
 int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill);
 
-// Short copies inline; longer ones through memcpy.
+// Short copies inline (two overlapping moves); longer ones through memcpy.
 inline void _fmt_copy(char *to, const char *from, int n) {
-    if (n > 16) {
-        __builtin_memcpy(to, from, size_t(n));
-        return;
+    if (n >= 8) {
+        if (n > 16) {
+            __builtin_memcpy(to, from, size_t(n));
+            return;
+        }
+        __builtin_memcpy(to, from, 8);
+        __builtin_memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(to, from, 4);
+        __builtin_memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = from[i];
     }
-    for (int i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // The common case inline: text alone into an array with room for it.
