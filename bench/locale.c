@@ -10,11 +10,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#ifndef __ZEPCRT_BENCH__
+#ifndef __ZEPCRT__
 #include <unistd.h>
 #endif
 
-#ifdef __ZEPCRT_BENCH__
+#ifdef __ZEPCRT__
 #define DE "de_DE"
 #define SB "ZEP-850"
 #define DB "ZEP-932"
@@ -31,7 +31,7 @@ static char here[1024];
 
 /* The directory of this program's build tree (bench/). */
 static void find_here(void) {
-#ifdef __ZEPCRT_BENCH__
+#ifdef __ZEPCRT__
     FILE *f = fopen("/proc/self/cmdline", "rb");
     size_t n = f ? fread(here, 1, sizeof here - 1, f) : 0;
     if (f) fclose(f);
@@ -142,7 +142,7 @@ static void bench_catgets(void) {
 
 int main(int argc, char **argv) {
     find_here();
-#ifndef __ZEPCRT_BENCH__
+#ifndef __ZEPCRT__
     char lp[1100];
     strcpy(lp, here);
     strcat(lp, "/glibc-locales");

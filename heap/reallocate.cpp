@@ -28,6 +28,12 @@ void release_tail(UserHeap *h, char *block, uint32_t keep, uint32_t total) {
 bool grow_in_place(UserHeap *h, char *block, uint32_t old_total, uint32_t new_total) {
     char *target = block + old_total;
     uint32_t extra = new_total - old_total;
+    // An allocated block follows when its header names the heap (word 1
+    // of an internal header, word 3 of a tracked one); a free block's links
+    // never point at a heap record.  Then no descent is needed.
+    if (target >= h->highest || !heap_readable(target, 16)) return false;
+    auto *words = reinterpret_cast<const uint32_t *>(target);
+    if (words[1] == reinterpret_cast<uint32_t>(h) || words[3] == reinterpret_cast<uint32_t>(h)) return false;
     HeapLink *link = &h->root;
     while (link->size >= extra) {
         char *n = reinterpret_cast<char *>(link->ptr);

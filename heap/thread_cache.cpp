@@ -2,6 +2,7 @@
 // batches under one lock round trip, the drains that the heap services run
 // first, thread end, and resizing with growth in place.
 #include "heap/thread_cache.h"
+#include "runtime/guard.h"
 
 UserHeap *g_cache_heap;
 bool g_heap_relaxed;
@@ -197,6 +198,9 @@ void heap_cache_reclaim(UserHeap *h) {
 void heap_thread_end() {
     ThreadCache *c = tl_cache;
     if (!c) return;
+    // The end of the process waits while this thread holds the heap's
+    // locks: an asynchronous termination is delivered after the drain.
+    CrtGuard guard;
     UserHeap *h = g_cache_heap;
     registry_take();
     cache_take(c);

@@ -101,6 +101,23 @@ const char *lookup(CatalogDescriptor *cd, int set, int number, const char *dflt)
     return text;
 }
 
+// catgets when the text has not been read yet (or the descriptor needs
+// loading, or belongs to another process).
+__attribute__((noinline)) char *catgets_read(CatalogDescriptor *cd, int set_id, int msg_id, const char *s) {
+    CrtGuard guard;
+    ErrnoKeeper keep;
+    if (!cd->stream && !_crt_catalog_load(cd, 0)) {
+        _crt_catalog_unload(cd);
+        return const_cast<char *>(s);
+    }
+    if (cd->pid != current_pid()) {
+        CatalogDescriptor *own = open_catalog(cd->name, 0);
+        if (own == kBad) return const_cast<char *>(s);
+        return const_cast<char *>(lookup(own, set_id, msg_id, s));
+    }
+    return const_cast<char *>(lookup(cd, set_id, msg_id, s));
+}
+
 }  // namespace
 
 extern "C" {
@@ -124,18 +141,7 @@ char *catgets(nl_catd catd, int set_id, int msg_id, const char *s) {
         const CatalogSet &set = cd->sets[set_id];
         if (set.texts && msg_id < set.count && set.texts[msg_id]) return set.texts[msg_id];
     }
-    CrtGuard guard;
-    ErrnoKeeper keep;
-    if (!cd->stream && !_crt_catalog_load(cd, 0)) {
-        _crt_catalog_unload(cd);
-        return const_cast<char *>(s);
-    }
-    if (cd->pid != current_pid()) {
-        CatalogDescriptor *own = open_catalog(cd->name, 0);
-        if (own == kBad) return const_cast<char *>(s);
-        return const_cast<char *>(lookup(own, set_id, msg_id, s));
-    }
-    return const_cast<char *>(lookup(cd, set_id, msg_id, s));
+    return catgets_read(cd, set_id, msg_id, s);
 }
 
 /* catclose */
