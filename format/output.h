@@ -147,6 +147,10 @@ void _fmt_close_target(OutContext *c);
 constexpr int kFmtFailed = -1;   // the output operation failed: the call fails
 constexpr int kFmtMarker = -2;   // error marker: not counted, noted for the result
 
+// Parses the conversion after the "%" at p into r (seq is the next
+// argument number in sequence); returns the end of the conversion.
+const char *_fmt_parse(const char *p, FormatRecord &r, int ieee, int &seq);
+
 // The engine over a prepared context (the target's locks are the caller's):
 // characters produced, or the values of __dofmto.
 int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
