@@ -149,6 +149,16 @@ const char *parse(const char *p, FormatRecord &r, int ieee, int &seq) {
     r.ieee = ieee;
     r.size = ' ';
     r.width_arg = r.precision_arg = r.value_arg = 0;
+    r.start = start;
+    if (*p >= 'A') {  // the letter at once: no number, flag, width, precision or size
+        r.letter = *p;
+        r.type = r.letter == 'h' || r.letter == 'l' || r.letter == 'L' ? kArgNone : type_of(r.letter, ' ');
+        if (r.type != kArgNone) {
+            r.value_arg = seq++;
+            r.end = p + 1;
+            return p + 1;
+        }
+    }
     if (*p != '0' && is_digit(*p)) {
         const char *q = p;
         int n = read_number(q);

@@ -139,6 +139,17 @@ static void check_value(double d, int *rounding_bad, int *trip_bad) {
             report("rounding", d, got, want);
         }
     }
+    /* fixed mode (_fcvt, "%f"): digits after the point, 15 in all at most */
+    for (int after = 0; pos + after <= 15; ++after) {
+        if (pos + after < 1) continue;
+        round_digits(exact, len, pos, pos + after, want, &want_pos);
+        if (want_pos > pos) strcat(want, "0"); /* a carry makes one more digit */
+        const char *got = _fcvt(d, after, &got_pos, &sign);
+        if (strcmp(got, want) != 0 || got_pos != want_pos) {
+            ++*rounding_bad;
+            report("fixed", d, got, want);
+        }
+    }
     const char *digits17 = _ecvt(d, 17, &got_pos, &sign);
     char num[12];
     strcpy(text, "0.");
