@@ -6,7 +6,7 @@
 static volatile unsigned long checksum;
 
 int main(void) {
-    FILE *f = fopen("/dev/null", "w");
+    FILE *f = fopen("/dev/null", "wb");
     if (!f) return 1;
     setvbuf(f, NULL, _IOFBF, 65536);
     static const char *names[4] = {"north", "east", "south", "west"};

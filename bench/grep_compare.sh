@@ -2,7 +2,8 @@
 # grep_compare.sh [build-dir] - examples/grep.c (built with zepcc) against
 # the system's grep on a 100 MiB text of 80-byte lines, for a literal and
 # for a class pattern.  Prints: case, our ms, system grep ms, ratio.
-# Both run in the C locale with output to /dev/null; the best of 3 runs.
+# Both run in the C locale with output to a file (grep stops at the first
+# match when it writes to /dev/null); the best of 3 runs.
 set -e
 export LC_ALL=C
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ fi
 best() {
   b=""
   for _ in 1 2 3; do
-    t0=$(date +%s%N); "$@" > /dev/null || true; t1=$(date +%s%N)
+    t0=$(date +%s%N); "$@" > "$text.out" || true; t1=$(date +%s%N)
     ms=$(( (t1 - t0) / 1000000 ))
     if [ -z "$b" ] || [ "$ms" -lt "$b" ]; then b=$ms; fi
   done
@@ -38,3 +39,4 @@ for c in "literal:needle" "class:[0-9][0-9]*"; do
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   printf '%-24s %10s %10s %8s\n' "grep/$name" "$ours" "$theirs" "$ratio"
 done
+rm -f "$text.out"

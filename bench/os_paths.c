@@ -4,7 +4,7 @@
  * over getcwd (glibc). */
 #include <stdlib.h>
 #include <string.h>
-#ifndef _ZEPDEFS_H
+#ifndef __ZEPCRT__
 #include <unistd.h>
 
 /* The current directory, then the relative path with "." and ".." resolved. */

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#ifndef _ZEPDEFS_H
+#ifndef __ZEPCRT__
 #include <unistd.h>
 #define _stat stat
 #endif

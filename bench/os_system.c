@@ -6,7 +6,7 @@ int main(void) {
     int sum = 0;
     for (int i = 0; i < 200; ++i) {
         int rc = system("exit 3");
-#ifndef _ZEPDEFS_H
+#ifndef __ZEPCRT__
         rc = (rc >> 8) & 0xFF;   /* glibc: a wait status */
 #endif
         sum += rc;

@@ -118,6 +118,17 @@ private:
     char *text_;
 };
 
+// A narrow conversion applied to a wide text, its end pointer carried back.
+template <typename T, typename... Radix>
+T from_wide(const wchar_t *s, wchar_t **end, T (*convert)(const char *, char **, Radix...), Radix... radix) {
+    Narrowed n(s);
+    if (!n.text()) return T(0);
+    char *e;
+    T v = convert(n.text(), &e, radix...);
+    if (end) *end = n.wide_end(s, e);
+    return v;
+}
+
 }  // namespace
 
 extern "C" {
@@ -161,73 +172,24 @@ float strtof(const char *s, char **end) {
 }
 
 /* wcstol */
-long wcstol(const wchar_t *s, wchar_t **end, int radix) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    long v = strtol(n.text(), &e, radix);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+long wcstol(const wchar_t *s, wchar_t **end, int radix) { return from_wide(s, end, strtol, radix); }
 
 /* wcstoul */
-unsigned long wcstoul(const wchar_t *s, wchar_t **end, int radix) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    unsigned long v = strtoul(n.text(), &e, radix);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+unsigned long wcstoul(const wchar_t *s, wchar_t **end, int radix) { return from_wide(s, end, strtoul, radix); }
 
 /* wcstoll */
-long long wcstoll(const wchar_t *s, wchar_t **end, int radix) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    long long v = strtoll(n.text(), &e, radix);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+long long wcstoll(const wchar_t *s, wchar_t **end, int radix) { return from_wide(s, end, strtoll, radix); }
 
 /* wcstoull */
-unsigned long long wcstoull(const wchar_t *s, wchar_t **end, int radix) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    unsigned long long v = strtoull(n.text(), &e, radix);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+unsigned long long wcstoull(const wchar_t *s, wchar_t **end, int radix) { return from_wide(s, end, strtoull, radix); }
 
 /* wcstod */
-double wcstod(const wchar_t *s, wchar_t **end) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    double v = strtod(n.text(), &e);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+double wcstod(const wchar_t *s, wchar_t **end) { return from_wide(s, end, strtod); }
 
 /* wcstof */
-float wcstof(const wchar_t *s, wchar_t **end) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    float v = strtof(n.text(), &e);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+float wcstof(const wchar_t *s, wchar_t **end) { return from_wide(s, end, strtof); }
 
 /* wcstold */
-long double wcstold(const wchar_t *s, wchar_t **end) {
-    Narrowed n(s);
-    if (!n.text()) return 0;
-    char *e;
-    long double v = strtold(n.text(), &e);
-    if (end) *end = n.wide_end(s, e);
-    return v;
-}
+long double wcstold(const wchar_t *s, wchar_t **end) { return from_wide(s, end, strtold); }
 
 }  // extern "C"

@@ -52,26 +52,6 @@ int scan_wide_stream(FILE *stream, const wchar_t *format, va_list ap) {
 
 extern "C" {
 
-/* fwprintf */
-int fwprintf(FILE *stream, const wchar_t *format, ...) {
-    CrtGuard guard;
-    va_list ap;
-    va_start(ap, format);
-    int n = print_wide(_fmt_opaque(stream), _fmt_opaque(format), ap);
-    va_end(ap);
-    return n;
-}
-
-/* wprintf */
-int wprintf(const wchar_t *format, ...) {
-    CrtGuard guard;
-    va_list ap;
-    va_start(ap, format);
-    int n = print_wide(stdout, _fmt_opaque(format), ap);
-    va_end(ap);
-    return n;
-}
-
 /* vfwprintf */
 int vfwprintf(FILE *stream, const wchar_t *format, va_list ap) {
     CrtGuard guard;
@@ -79,27 +59,22 @@ int vfwprintf(FILE *stream, const wchar_t *format, va_list ap) {
 }
 
 /* vwprintf */
-int vwprintf(const wchar_t *format, va_list ap) {
-    CrtGuard guard;
-    return print_wide(stdout, _fmt_opaque(format), ap);
-}
+int vwprintf(const wchar_t *format, va_list ap) { return vfwprintf(stdout, format, ap); }
 
-/* fwscanf */
-int fwscanf(FILE *stream, const wchar_t *format, ...) {
-    CrtGuard guard;
+/* fwprintf */
+int fwprintf(FILE *stream, const wchar_t *format, ...) {
     va_list ap;
     va_start(ap, format);
-    int n = scan_wide_stream(_fmt_opaque(stream), _fmt_opaque(format), ap);
+    int n = vfwprintf(stream, format, ap);
     va_end(ap);
     return n;
 }
 
-/* wscanf */
-int wscanf(const wchar_t *format, ...) {
-    CrtGuard guard;
+/* wprintf */
+int wprintf(const wchar_t *format, ...) {
     va_list ap;
     va_start(ap, format);
-    int n = scan_wide_stream(stdin, _fmt_opaque(format), ap);
+    int n = vfwprintf(stdout, format, ap);
     va_end(ap);
     return n;
 }
@@ -111,9 +86,24 @@ int vfwscanf(FILE *stream, const wchar_t *format, va_list ap) {
 }
 
 /* vwscanf */
-int vwscanf(const wchar_t *format, va_list ap) {
-    CrtGuard guard;
-    return scan_wide_stream(stdin, _fmt_opaque(format), ap);
+int vwscanf(const wchar_t *format, va_list ap) { return vfwscanf(stdin, format, ap); }
+
+/* fwscanf */
+int fwscanf(FILE *stream, const wchar_t *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = vfwscanf(stream, format, ap);
+    va_end(ap);
+    return n;
+}
+
+/* wscanf */
+int wscanf(const wchar_t *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = vfwscanf(stdin, format, ap);
+    va_end(ap);
+    return n;
 }
 
 }  // extern "C"

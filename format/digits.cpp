@@ -51,10 +51,38 @@ inline uint32_t times_small(Fixed &f, uint32_t m) {
     return uint32_t(carry);
 }
 
+// How many digits at once keep bound * 10^digits below one half (at most 9).
+inline int chunk_size(const Fixed &bound) {
+    int top = 3;
+    while (top > 0 && !bound.w[top]) --top;
+    if (!bound.w[top]) return 9;
+    int high = 32 * top + 31 - __builtin_clz(bound.w[top]);  // bound < 2^(high - 123)
+    int c = (122 - high) * 77 / 256;                           // log10(2) is above 77/256
+    return c > 9 ? 9 : c;
+}
+
 inline bool greater(const Fixed &a, const Fixed &b) {
     for (int i = 3; i >= 0; --i)
         if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
     return false;
+}
+
+// out[0 .. 6) = a (two words) * b (four words).
+inline void multiply_2x4(const uint32_t *a, const uint32_t *b, uint32_t *out) {
+    uint64_t carry = 0;
+    for (int j = 0; j < 4; ++j) {
+        uint64_t t = uint64_t(a[0]) * b[j] + carry;
+        out[j] = uint32_t(t);
+        carry = t >> 32;
+    }
+    out[4] = uint32_t(carry);
+    carry = 0;
+    for (int j = 0; j < 4; ++j) {
+        uint64_t t = uint64_t(a[1]) * b[j] + out[j + 1] + carry;
+        out[j + 1] = uint32_t(t);
+        carry = t >> 32;
+    }
+    out[5] = uint32_t(carry);
 }
 
 // out[0 .. na+nb) = a * b, least significant word first.
@@ -124,23 +152,44 @@ int multiply_powers(const Pow128 &a, const Pow128 &b, uint32_t *out, bool up) {
     return (a.exp - 127) + (b.exp - 127) + 128;
 }
 
-// f = (m * 2^e2) * 10^-k in Q4.124.  False when the result is 16 or more.
-bool scale(uint64_t m, int e2, int k, Fixed &f) {
-    uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
-    if (k == 0) return to_fixed(mw, 2, e2 + 124, f);
+// 10^-k as four words t with value t * 2^unit.
+int power_for(int k, uint32_t *t) {
     const Pow128 *small = k < 0 ? _fmt_pow10_small : _fmt_pow10m_small;
     const Pow128 *large = k < 0 ? _fmt_pow10_large : _fmt_pow10m_large;
     int a = k < 0 ? -k : k;
-    uint32_t t[4], x[6];
-    int unit;
     if (a < 64) {
         load(small[a], t);
-        unit = small[a].exp - 127;
-    } else {
-        unit = multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
+        return small[a].exp - 127;
     }
-    multiply(mw, 2, t, 4, x);
-    return to_fixed(x, 6, e2 + unit + 124, f);
+    return multiply_powers(small[a & 63], large[a >> 6], t, k > 0);
+}
+
+// The scaling of one value: f = (m * 2^e2) * 10^-k in Q4.124, with the
+// power kept for the bound.
+struct Scaling {
+    uint32_t t[4];  // 10^-k = t * 2^unit (k != 0)
+    int unit;
+    int k;
+};
+
+// False when the value is 16 or more.
+bool scale(uint64_t m, int e2, Scaling &sc, Fixed &f) {
+    uint32_t mw[2] = {uint32_t(m), uint32_t(m >> 32)};
+    if (sc.k == 0) return to_fixed(mw, 2, e2 + 124, f);
+    uint32_t x[6];
+    sc.unit = power_for(sc.k, sc.t);
+    multiply_2x4(mw, sc.t, x);
+    return to_fixed(x, 6, e2 + sc.unit + 124, f);
+}
+
+// 2^exponent * 10^-k in Q4.124.
+void scale_bound(const Scaling &sc, int exponent, Fixed &bound) {
+    if (sc.k == 0) {
+        uint32_t one[1] = {1};
+        to_fixed(one, 1, exponent + 124, bound);
+    } else {
+        to_fixed(sc.t, 4, exponent + sc.unit + 124, bound);
+    }
 }
 
 // An upper estimate of log10(m * 2^(e - 63)), m normalised, rounded down:
@@ -214,31 +263,29 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     int p = 0;
     uint64_t significand = 0;
     int unit = 0;
+    Scaling sc;
+    int ulp_exponent = 0;
+    bool subnormal = false;
     if (x != 0) {
         uint64_t m;
         int e;
         decompose(x, m, e);
-        int k = estimate_exponent(m, e);
-        if (!scale(m, e - 63, k, f) || integer_part(f) >= 10) {
+        sc.k = estimate_exponent(m, e);
+        // Half a unit in the last place of the source, at the same scale;
+        // below a power of two the gap to the next value is half as wide.
+        int floor = long_source ? -16382 : -1022;  // subnormals share the smallest unit
+        ulp_exponent = (e > floor ? e : floor) - (long_source ? 64 : 53);
+        if (m == 1ull << 63 && e > floor) --ulp_exponent;
+        subnormal = e < floor;
+        if (!scale(m, e - 63, sc, f) || integer_part(f) >= 10) {
             // Only a rounding error in an inexact scaling can get here.
             f = {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x9FFFFFFF}};
         }
-        p = k + 1;
+        p = sc.k + 1;
         while (integer_part(f) == 0) {
             times_ten(f);
             --p;
         }
-        // Half a unit in the last place of the source, at the same scale;
-        // below a power of two the gap to the next value is half as wide.
-        int floor = long_source ? -16382 : -1022;  // subnormals share the smallest unit
-        int ulp_exponent = (e > floor ? e : floor) - 63 - (long_source ? 64 : 53);
-        if (m == 1ull << 63 && e > floor) --ulp_exponent;
-        if (!scale(1ull << 63, ulp_exponent, k, bound)) bound = f;
-        for (int i = p; i <= k; ++i) times_ten(bound);
-        // A margin of 1/64 of the bound keeps the digits clear of the edge
-        // of the interval that reads back as the value, whatever the
-        // rounding noise of the decimal parser.
-        keep_margin(bound);
         significand = m;
         unit = e - 63;
     }
@@ -251,6 +298,17 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
             return 1;
         }
     }
+    // Up to 15 digits of a double (18 of a long double) the bound of a
+    // normal value stays below a tenth: a stop could only leave zeros that
+    // are the value's own digits, so the digits are generated without it.
+    if (x != 0 && (subnormal || count > (long_source ? 18 : 15))) {
+        scale_bound(sc, ulp_exponent, bound);
+        for (int i = p; i <= sc.k; ++i) times_ten(bound);
+        // A margin of 1/64 of the bound keeps the digits clear of the edge
+        // of the interval that reads back as the value, whatever the
+        // rounding noise of the decimal parser.
+        keep_margin(bound);
+    }
     if (count <= 0) {
         buf[0] = 0;
         *pos = p;
@@ -261,14 +319,16 @@ int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool 
     buf[0] = char('0' + integer_part(f));
     f.w[3] &= kFractionMask;
     int written = 1;
+    bool bounded = bound.w[0] | bound.w[1] | bound.w[2] | bound.w[3];
     while (written < count && !greater(bound, f)) {
-        int chunk = count - written < 9 ? count - written : 9;
+        int chunk = bounded ? chunk_size(bound) : 9;
+        if (chunk > count - written) chunk = count - written;
         if (chunk >= 2) {
             // Several digits at once while the bound stays below one half:
             // a stop inside the chunk would only have left zeros that the
             // chunk writes too, and no rounding.
             Fixed next = bound;
-            if (times_small(next, kPowersOfTen[chunk]) == 0 && next.w[3] < 0x08000000) {
+            if (!bounded || (times_small(next, kPowersOfTen[chunk]) == 0 && next.w[3] < 0x08000000)) {
                 uint32_t high = times_small(f, kPowersOfTen[chunk]);
                 uint32_t digits = high << 4 | f.w[3] >> 28;
                 f.w[3] &= kFractionMask;

@@ -83,10 +83,13 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number, saturating at the largest int.
 int read_number(const char *&p) {
-    int64_t v = 0;
-    for (; is_digit(*p); ++p)
-        if (v <= kMostNumber) v = v * 10 + (*p - '0');
-    return v > kMostNumber ? kMostNumber : int(v);
+    uint32_t v = 0;
+    bool saturated = false;
+    for (; is_digit(*p); ++p) {
+        if (v > 214748363) saturated = true;  // v * 10 + 9 would pass the largest int
+        else v = v * 10 + uint32_t(*p - '0');
+    }
+    return saturated ? kMostNumber : int(v);
 }
 
 // "*" with an optional "n$": the argument number it names.
@@ -158,8 +161,16 @@ const char *parse(const char *p, FormatRecord &r, int ieee, int &seq) {
         }
     }
     for (;; ++p) {
-        uint32_t f = *p == '-' ? kFlagLeft : *p == '+' ? kFlagPlus : *p == ' ' ? kFlagBlank
-                   : *p == '#' ? kFlagAlternate : *p == '0' ? kFlagZero : *p == '\'' ? kFlagGroup : 0u;
+        uint32_t f;
+        switch (*p) {
+        case '-': f = kFlagLeft; break;
+        case '+': f = kFlagPlus; break;
+        case ' ': f = kFlagBlank; break;
+        case '#': f = kFlagAlternate; break;
+        case '0': f = kFlagZero; break;
+        case '\'': f = kFlagGroup; break;
+        default: f = 0; break;
+        }
         if (!f) break;
         r.flags |= f;
     }
@@ -266,7 +277,7 @@ int dispatch(OutContext *c, FormatRecord &r, const FormatArg *a) {
         if (!r.ieee) return _fmt_put(c, "F", 1, 0, ' ');
         [[fallthrough]];
     case 'e': case 'E': case 'f': case 'g': case 'G':
-        return _floatfmt(a->x, c, &r);
+        return _fmt_float(a->x, c, r);
     default:
         if (r.type == kArgNone) return _fmt_put(c, &r.letter, 1, 0, ' ');
         return _fmt_convert(c, r, a);

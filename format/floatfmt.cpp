@@ -3,6 +3,7 @@
 #include <string.h>
 #include "format/format.h"
 #include "format/output.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -96,12 +97,11 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
         char text[kMostInline];
         char *o = text;
         auto add = [&](const char *from, int n) {
-            memcpy(o, from, size_t(n));
+            _fmt_copy(o, from, n);
             o += n;
         };
         auto add_zeros = [&](int n) {
-            memset(o, '0', size_t(n));
-            o += n;
+            for (int i = 0; i < n; ++i) *o++ = '0';
         };
         add(s.sign, s.sign_length);
         add_zeros(zeros);
@@ -134,11 +134,7 @@ int emit(OutContext *c, const FormatRecord &r, Pieces &s, bool zero_pad) {
 
 }  // namespace
 
-extern "C" {
-
-/* _floatfmt */
-int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
-    const FormatRecord &r = *record;
+int _fmt_float(long double x, OutContext *c, const FormatRecord &r) {
     char letter = r.letter;
     bool upper = letter == 'E' || letter == 'F' || letter == 'G';
     bool alternate = r.flags & kFlagAlternate;
@@ -180,6 +176,14 @@ int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
         if (!alternate) drop_trailing_zeros(s);
     }
     return emit(c, r, s, (r.flags & kFlagZero) != 0);
+}
+
+extern "C" {
+
+/* _floatfmt */
+int _floatfmt(long double x, OutContext *c, const FormatRecord *record) {
+    CrtGuard guard;
+    return _fmt_float(x, c, *record);
 }
 
 }  // extern "C"

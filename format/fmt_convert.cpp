@@ -16,6 +16,11 @@ size_t bounded_length(const char *s, size_t most) {
     return z ? size_t(static_cast<const char *>(z) - s) : most;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 constexpr int kMostSeparator = 8;     // bytes of a thousands separator used
 constexpr int kMostInlineZeros = 40;  // leading zeros assembled with the digits
 
@@ -41,7 +46,7 @@ char *group_digits(char *end, int n) {
     char *out = end;
     int group = static_cast<unsigned char>(*grouping), in_group = 0;
     for (int i = n - 1; i >= 0; --i) {
-        if (in_group == group && group > 0 && group != 0x7F) {
+        if (in_group == group && group > 0 && group != 0x7F && group != 0xFF) {  // CHAR_MAX: no more groups
             out -= seplen;
             memcpy(out, sep, size_t(seplen));
             in_group = 0;
@@ -83,7 +88,23 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     char *end = buf + sizeof buf, *digits = end;
     unsigned base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
     const char *set = letter == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-    for (uint32_t v = value; v; v /= base) *--digits = set[v % base];
+    if (base == 10) {  // constant divisors, two digits a step
+        uint32_t v = value;
+        for (; v >= 100; v /= 100) {
+            const char *pair = kDigitPairs + 2 * (v % 100);
+            *--digits = pair[1];
+            *--digits = pair[0];
+        }
+        if (v >= 10) {
+            *--digits = kDigitPairs[2 * v + 1];
+            *--digits = kDigitPairs[2 * v];
+        } else if (v) {
+            *--digits = char('0' + v);
+        }
+    } else {
+        unsigned shift = base == 16 ? 4 : 3;
+        for (uint32_t v = value; v; v >>= shift) *--digits = set[v & (base - 1)];
+    }
     if (value && (flags & kFlagAlternate)) {
         if (letter == 'o') {
             *--digits = '0';
@@ -137,7 +158,7 @@ int convert_string(OutContext *c, const FormatRecord &r, const char *s) {
 }
 
 int convert_wide_char(OutContext *c, const FormatRecord &r, wchar_t wc) {
-    char mb[8];
+    char mb[32];
     int n = _crt_wctomb(mb, wc);
     if (n < 0) return kFmtMarker;
     int k = padded(c, r, mb, n);

@@ -26,7 +26,18 @@ struct InSource {
 };
 
 inline int scan_get(InSource *s) {
-    int c = s->get_op(s);
+    int c;
+    if (s->pos) {  // a string: the next byte, or the end at its terminator
+        c = *s->pos;
+        if (c) {
+            ++s->pos;
+            ++s->consumed;
+            return c;
+        }
+        s->ended = true;
+        return -1;
+    }
+    c = s->get_op(s);
     if (c < 0) s->ended = true;
     else ++s->consumed;
     return c;
@@ -34,7 +45,8 @@ inline int scan_get(InSource *s) {
 
 inline void scan_unget(InSource *s, int c) {
     if (c < 0) return;
-    s->unget_op(s, c);
+    if (s->pos) --s->pos;
+    else s->unget_op(s, c);
     --s->consumed;
 }
 

@@ -93,15 +93,40 @@ struct OutContext {
 // -count copies after it (count < 0).  Returns length + |count|, or -1.
 int _fmt_put_any(OutContext *c, const char *text, int length, int count, char fill);
 
+// Short copies inline (two overlapping moves); longer ones through memcpy.
+inline void _fmt_copy(char *to, const char *from, int n) {
+    if (n >= 8) {
+        if (n > 16) {
+            __builtin_memcpy(to, from, size_t(n));
+            return;
+        }
+        __builtin_memcpy(to, from, 8);
+        __builtin_memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(to, from, 4);
+        __builtin_memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 // The common case inline: text alone into an array with room for it.
 inline int _fmt_put(OutContext *c, const char *text, int length, int count, char fill) {
-    if (count == 0 && (c->kind == kTargetArray || c->kind == kTargetWideArray) && size_t(length) <= c->room &&
-        c->produced + length < 0x7FFFFFFF) {
-        __builtin_memcpy(c->array, text, size_t(length));
-        c->array += length;
-        c->room -= size_t(length);
-        c->produced += length;
-        return length;
+    if (count == 0 && c->produced + length < 0x7FFFFFFF) {
+        if (c->stage) {
+            if (length <= kStageSize - c->fill) {
+                _fmt_copy(c->stage + c->fill, text, length);
+                c->fill += length;
+                c->produced += length;
+                return length;
+            }
+        } else if (size_t(length) <= c->room) {
+            _fmt_copy(c->array, text, length);
+            c->array += length;
+            c->room -= size_t(length);
+            c->produced += length;
+            return length;
+        }
     }
     return _fmt_put_any(c, text, length, count, fill);
 }
@@ -131,4 +156,7 @@ int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
 int _fmt_convert(OutContext *c, const FormatRecord &r, const FormatArg *arg);
 
 
+// The floating-point conversions ("e", "f", "g" and "F" with the IEEE
+// switch); _floatfmt is the same for the compiler's own code.
+int _fmt_float(long double value, OutContext *c, const FormatRecord &r);
 extern "C" int _floatfmt(long double value, OutContext *c, const FormatRecord *r);

@@ -40,9 +40,20 @@ uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative
     bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16;
     if (radix == 0) radix = hex_prefix ? 16 : p[0] == '0' ? 8 : 10;
     if (radix == 16 && hex_prefix) p += 2;
-    uint32_t limit = 0xFFFFFFFFu / unsigned(radix), last = 0xFFFFFFFFu % unsigned(radix);
     uint32_t value = 0;
     const unsigned char *digits = p;
+    if (radix == 10) {  // the common case without the letters
+        for (unsigned d; (d = unsigned(*p) - '0') < 10; ++p) {
+            if (value >= 429496729u && (value > 429496729u || d > 5)) {
+                *overflow = true;
+                value = 0;
+            }
+            value = value * 10 + d;
+        }
+        if (end && p != digits) *end = const_cast<char *>(reinterpret_cast<const char *>(p));
+        return value;
+    }
+    uint32_t limit = 0xFFFFFFFFu / unsigned(radix), last = 0xFFFFFFFFu % unsigned(radix);
     for (unsigned d; (d = digit_value(*p)) < unsigned(radix); ++p) {
         if (value > limit || (value == limit && d > last)) {
             *overflow = true;

@@ -7,6 +7,12 @@
 // puts the terminal back, so a wait abandoned by a non-local jump, an exit
 // unwind or a fatal exception leaves the terminal as it found it; atexit
 // covers an exit from another thread.
+//
+// The screen is line-buffered, as a terminal's standard output is: text
+// collects in a 4 KiB buffer that is written out at a line feed, when it
+// fills, before every keyboard read (so a prompt shows), before any other
+// write to standard output or standard error (so the order of all output
+// stays), and at exit.
 #include "console_keys.h"
 
 #include <poll.h>
@@ -71,6 +77,7 @@ uint32_t wait_record_handler(HostExceptionReport *report, HostRegistration *, Ho
 class KeyWait {
 public:
     KeyWait() {
+        zh::console_flush();  // what was written before the wait is on the screen
         pthread_mutex_lock(&g_keyboard);
         record_.reg.handler = wait_record_handler;
         pushed_ = DosSetExceptionHandler(&record_.reg) == NO_ERROR;
@@ -146,6 +153,24 @@ APIRET next_key(HostKeyInfo *key, bool wait) {
     return NO_ERROR;
 }
 
+APIRET write_all(const char *p, uint32_t n);
+
+// ---- the screen's line buffer -------------------------------------------------
+// Recursive: a fault while the buffer is held reaches the fatal report, which
+// writes standard error and so flushes the buffer on the same thread.
+pthread_mutex_t g_video = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+char g_screen[4096];
+uint32_t g_screen_used;          // read without the lock only to skip an empty flush
+bool g_flush_registered = false;
+
+APIRET flush_screen_locked() {
+    uint32_t n = g_screen_used;
+    g_screen_used = 0;
+    return n ? write_all(g_screen, n) : APIRET(NO_ERROR);
+}
+
+void flush_screen_at_exit() { zh::console_flush(); }
+
 APIRET write_all(const char *p, uint32_t n) {
     while (n > 0) {
         ssize_t w = write(kVideoFd, p, n);
@@ -160,6 +185,18 @@ APIRET write_all(const char *p, uint32_t n) {
 }
 
 }  // namespace
+
+namespace zh {
+
+APIRET console_flush() {
+    if (__atomic_load_n(&g_screen_used, __ATOMIC_RELAXED) == 0) return NO_ERROR;
+    zh::lock(&g_video);
+    APIRET rc = flush_screen_locked();
+    zh::unlock(&g_video);
+    return rc;
+}
+
+}  // namespace zh
 
 extern "C" {
 
@@ -231,7 +268,29 @@ APIRET KbdStringIn(char *buffer, HostStringInLength *length, uint16_t wait, uint
 /* VioWrtTTY */
 APIRET VioWrtTTY(const char *text, uint16_t length, uint16_t vio) {
     if (vio != 0 || (!text && length)) return ERROR_INVALID_PARAMETER;
-    return write_all(text, length);
+    zh::lock(&g_video);
+    if (length == 1 && g_screen_used < sizeof g_screen && g_flush_registered) {  // one character: _putch
+        g_screen[g_screen_used] = text[0];
+        __atomic_store_n(&g_screen_used, g_screen_used + 1, __ATOMIC_RELAXED);
+        APIRET rc = text[0] == '\n' || g_screen_used == sizeof g_screen ? flush_screen_locked() : APIRET(NO_ERROR);
+        zh::unlock(&g_video);
+        return rc;
+    }
+    if (!g_flush_registered) {
+        atexit(flush_screen_at_exit);
+        g_flush_registered = true;
+    }
+    APIRET rc = NO_ERROR;
+    if (g_screen_used + length > sizeof g_screen) rc = flush_screen_locked();
+    if (rc == NO_ERROR && length > sizeof g_screen) {
+        rc = write_all(text, length);
+    } else if (rc == NO_ERROR) {
+        memcpy(g_screen + g_screen_used, text, length);
+        __atomic_store_n(&g_screen_used, g_screen_used + length, __ATOMIC_RELAXED);
+        if (memchr(text, '\n', length)) rc = flush_screen_locked();
+    }
+    zh::unlock(&g_video);
+    return rc;
 }
 
 }  // extern "C"

@@ -29,6 +29,15 @@ APIRET locate(const char *name, char *path, size_t cb, struct stat *st, uint32_t
 
 bool read_only(const struct stat &st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
+// A file that a host handle of any process has open (DosOpen's share
+// locks tell); when the file cannot be opened to look, any descriptor of
+// this process that has it open.
+bool in_use(const char *path, const struct stat &st) {
+    if (!S_ISREG(st.st_mode)) return false;
+    int host = zh::opened_through_host(path);
+    return host >= 0 ? host > 0 : zh::file_is_open(st.st_dev, st.st_ino);
+}
+
 APIRET delete_file(const char *name) {
     if (!name) return ERROR_INVALID_PARAMETER;
     char path[PATH_MAX];
@@ -36,7 +45,7 @@ APIRET delete_file(const char *name) {
     APIRET rc = locate(name, path, sizeof path, &st);
     if (rc != NO_ERROR) return rc;
     if (S_ISDIR(st.st_mode) || read_only(st)) return ERROR_ACCESS_DENIED;
-    if (zh::file_is_open(st.st_dev, st.st_ino)) return ERROR_SHARING_VIOLATION;
+    if (in_use(path, st)) return ERROR_SHARING_VIOLATION;
     return unlink(path) == 0 ? APIRET(NO_ERROR) : zh::path_error(errno, path);
 }
 
@@ -99,7 +108,7 @@ APIRET DosMove(const char *old_name, const char *new_name) {
     bool exists = lstat(to, &target) == 0;
     bool same = exists && target.st_dev == st.st_dev && target.st_ino == st.st_ino;
     if (exists && !same) return ERROR_ACCESS_DENIED;
-    if (!S_ISDIR(st.st_mode) && zh::file_is_open(st.st_dev, st.st_ino)) return ERROR_SHARING_VIOLATION;
+    if (!S_ISDIR(st.st_mode) && in_use(from, st)) return ERROR_SHARING_VIOLATION;
     if (same) {
         // A change of case only: the name as given.
         if (strcmp(from, given) == 0) return NO_ERROR;

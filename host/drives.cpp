@@ -27,8 +27,8 @@ uint32_t g_current = kDriveC;
 char g_dirs[kDrives + 1][ZH_MAX_PATH];   // "" = the root
 
 struct Locked {
-    Locked() { pthread_mutex_lock(&g_lock); }
-    ~Locked() { pthread_mutex_unlock(&g_lock); }
+    Locked() { zh::lock(&g_lock); }
+    ~Locked() { zh::unlock(&g_lock); }
 };
 
 // The directory of a Linux path below root, in host form; false when the

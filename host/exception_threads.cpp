@@ -33,12 +33,22 @@ constexpr size_t kPage = 4096;
 constexpr long kTerminationWaitMs = 1000;
 
 pthread_mutex_t g_threads_lock = PTHREAD_MUTEX_INITIALIZER;
+uint32_t g_starting;    // threads created but not yet attached
+bool g_ending;          // the process has begun to end
 ThreadState *g_threads;
 int g_termination_signal;
+
+// Host locks the thread holds, and a termination that waits for them.
+__thread uint32_t t_host_locks;
+__thread volatile bool t_termination_waits;
 
 void on_termination(int, siginfo_t *, void *p) {
     auto *uc = static_cast<ucontext_t *>(p);
     int saved_errno = errno;
+    if (t_host_locks > 0) {  // delivered again when the last host lock goes
+        t_termination_waits = true;
+        return;
+    }
     ThreadState *s = t_state;
     if (!s || __atomic_load_n(&s->termination, __ATOMIC_SEQ_CST) != kAsked) return;
     HostExceptionReport r = {};
@@ -66,6 +76,19 @@ __attribute__((constructor(102))) void install_termination_handler() {
 }  // namespace
 
 namespace zh {
+
+void lock(pthread_mutex_t *m) {
+    ++t_host_locks;
+    pthread_mutex_lock(m);
+}
+
+void unlock(pthread_mutex_t *m) {
+    pthread_mutex_unlock(m);
+    if (--t_host_locks == 0 && t_termination_waits) {
+        t_termination_waits = false;
+        syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), g_termination_signal);
+    }
+}
 
 void set_default_action(int sig) {
     struct sigaction sa;
@@ -128,10 +151,10 @@ void exceptions_attach(HostThreadInfo *tib) {
         }
     }
     zh::signals_attach(s);
-    pthread_mutex_lock(&g_threads_lock);
+    zh::lock(&g_threads_lock);
     s->next = g_threads;
     g_threads = s;
-    pthread_mutex_unlock(&g_threads_lock);
+    zh::unlock(&g_threads_lock);
     t_state = s;
 }
 
@@ -140,13 +163,13 @@ void exceptions_detach() {
     ZhCurrentThreadInfo = nullptr;
     if (!s) return;
     t_state = nullptr;
-    pthread_mutex_lock(&g_threads_lock);
+    zh::lock(&g_threads_lock);
     for (ThreadState **p = &g_threads; *p; p = &(*p)->next)
         if (*p == s) {
             *p = s->next;
             break;
         }
-    pthread_mutex_unlock(&g_threads_lock);
+    zh::unlock(&g_threads_lock);
     if (s->alt_map) {
         stack_t ss;
         memset(&ss, 0, sizeof ss);
@@ -165,26 +188,41 @@ void exit_unwind() {
     unwind(tib, nullptr, &r);
 }
 
+bool thread_starting() {
+    if (__atomic_load_n(&g_ending, __ATOMIC_SEQ_CST)) return false;
+    __atomic_add_fetch(&g_starting, 1, __ATOMIC_SEQ_CST);
+    if (!__atomic_load_n(&g_ending, __ATOMIC_SEQ_CST)) return true;
+    __atomic_sub_fetch(&g_starting, 1, __ATOMIC_SEQ_CST);
+    return false;
+}
+
+void thread_started() { __atomic_sub_fetch(&g_starting, 1, __ATOMIC_SEQ_CST); }
+
 void end_other_threads() {
     ThreadState *self = t_state;
     bool asked = false;
-    pthread_mutex_lock(&g_threads_lock);
+    // No thread starts from now on; those on their way are awaited (bounded).
+    __atomic_store_n(&g_ending, true, __ATOMIC_SEQ_CST);
+    struct timespec tick = {0, 1000000L};
+    for (int i = 0; i < kTerminationWaitMs && __atomic_load_n(&g_starting, __ATOMIC_SEQ_CST) > 0; ++i)
+        nanosleep(&tick, nullptr);
+    zh::lock(&g_threads_lock);
     for (ThreadState *s = g_threads; s; s = s->next) {
         if (s == self || s->termination != kRunning) continue;
         s->termination = kAsked;
         if (pthread_kill(s->thread, g_termination_signal) == 0) asked = true;
         else s->termination = kDispatched;
     }
-    pthread_mutex_unlock(&g_threads_lock);
+    zh::unlock(&g_threads_lock);
     if (!asked) return;
     struct timespec start, now, pause_1ms = {0, 1000000L};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         bool waiting = false;
-        pthread_mutex_lock(&g_threads_lock);
+        zh::lock(&g_threads_lock);
         for (ThreadState *s = g_threads; s; s = s->next)
             if (s != self && __atomic_load_n(&s->termination, __ATOMIC_SEQ_CST) == kAsked) waiting = true;
-        pthread_mutex_unlock(&g_threads_lock);
+        zh::unlock(&g_threads_lock);
         if (!waiting) return;
         clock_gettime(CLOCK_MONOTONIC, &now);
         long ms = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;

@@ -26,6 +26,7 @@ APIRET DosQueryHType(HFILE h, uint32_t *type, uint32_t *attr) {
 
 /* DosWrite */
 APIRET DosWrite(HFILE h, const void *buf, uint32_t cb, uint32_t *written) {
+    if (h == 1 || h == 2) zh::console_flush();  // console text first, in the order written
     uint32_t done = 0;
     const char *p = static_cast<const char *>(buf);
     APIRET rc = NO_ERROR;

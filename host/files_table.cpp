@@ -103,6 +103,26 @@ bool enter_gate(int fd) {
 
 }  // namespace
 
+namespace zh {
+
+// Whether a handle opened by DosOpen, in any process, has the file open
+// (its "open for reading" or "open for writing" lock is held): 1 or 0, or
+// -1 when the file cannot be opened to look.
+int opened_through_host(const char *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareBase + kOpenRead;
+    fl.l_len = 2;   // kOpenRead and kOpenWrite
+    int taken = fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type != F_UNLCK : -1;
+    close(fd);
+    return taken;
+}
+
+}  // namespace zh
+
 namespace zh::files {
 
 APIRET claim_share(int fd, uint32_t access, uint32_t share, ShareLocks **out) {
@@ -151,25 +171,25 @@ void drop_share(ShareLocks *s) {
 }
 
 void record_open(int fd, uint32_t open_mode, bool regular, ShareLocks *locks) {
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     HandleEntry *e = entry_of(fd);
     if (e) {
         drop_share(e->share);
         *e = HandleEntry{open_mode, 1, uint8_t(regular), locks};
     }
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     if (!e) drop_share(locks);
 }
 
 bool is_regular(int fd, APIRET *rc) {
     *rc = NO_ERROR;
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     if (uint32_t(fd) < g_table_size && g_table[fd].known) {
         bool r = g_table[fd].regular;
-        pthread_mutex_unlock(&g_table_lock);
+        zh::unlock(&g_table_lock);
         return r;
     }
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     struct stat st;
     if (fstat(fd, &st) != 0) {
         *rc = zh::from_errno(errno);
@@ -186,9 +206,9 @@ extern "C" {
 APIRET DosClose(HFILE h) {
     int fd = int(h);
     if (fd < 0 || fcntl(fd, F_GETFD) < 0) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     forget(fd);
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     if (close(fd) != 0 && errno != EINTR) return zh::from_errno(errno);
     return NO_ERROR;
 }
@@ -200,14 +220,14 @@ APIRET DosDupHandle(HFILE h, HFILE *target) {
     if (!target) return ERROR_INVALID_PARAMETER;
     if (fd < 0 || fcntl(fd, F_GETFD) < 0) return ERROR_INVALID_HANDLE;
     int nfd;
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     if (*target == 0xFFFFFFFFu) {
         nfd = dup(fd);
     } else {
         int t = int(*target);
         struct rlimit rl;
         if (t < 0 || (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rlim_t(t) >= rl.rlim_cur)) {
-            pthread_mutex_unlock(&g_table_lock);
+            zh::unlock(&g_table_lock);
             return ERROR_INVALID_TARGET_HANDLE;
         }
         if (t != fd) forget(t);
@@ -215,7 +235,7 @@ APIRET DosDupHandle(HFILE h, HFILE *target) {
     }
     if (nfd < 0) {
         int err = errno;
-        pthread_mutex_unlock(&g_table_lock);
+        zh::unlock(&g_table_lock);
         return err == EBADF ? APIRET(ERROR_INVALID_TARGET_HANDLE) : zh::from_errno(err);
     }
     if (nfd != fd && uint32_t(fd) < g_table_size && g_table[fd].known) {
@@ -227,7 +247,7 @@ APIRET DosDupHandle(HFILE h, HFILE *target) {
             *e = copy;
         }
     }
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     *target = HFILE(nfd);
     return NO_ERROR;
 }
@@ -239,9 +259,9 @@ APIRET DosQueryFHState(HFILE h, uint32_t *mode) {
     int fdfl = fd < 0 ? -1 : fcntl(fd, F_GETFD);
     if (fl < 0 || fdfl < 0) return ERROR_INVALID_HANDLE;
     uint32_t m = OPEN_SHARE_DENYNONE;
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     if (uint32_t(fd) < g_table_size && g_table[fd].known) m = g_table[fd].open_mode & ~uint32_t(7 | OPEN_FLAGS_NOINHERIT);
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     int acc = fl & O_ACCMODE;
     m |= acc == O_RDONLY ? OPEN_ACCESS_READONLY : acc == O_WRONLY ? OPEN_ACCESS_WRITEONLY : OPEN_ACCESS_READWRITE;
     if (fdfl & FD_CLOEXEC) m |= OPEN_FLAGS_NOINHERIT;

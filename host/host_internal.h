@@ -3,6 +3,7 @@
 #define ZEPHOST_BUILDING 1
 #include "zephost.h"
 #include <errno.h>
+#include <pthread.h>
 #include <stddef.h>
 
 namespace zh {
@@ -44,6 +45,12 @@ bool whole_module(const char *path);
 // thread 1) and detached when the thread ends.
 void exceptions_attach(HostThreadInfo *tib);
 void exceptions_detach();
+// A thread that DosCreateThread starts is counted from before its creation
+// until it is attached; end_other_threads waits for the count to drain, so
+// that no thread runs on unseen.  thread_starting is false once the process
+// has begun to end: no more threads start then.
+bool thread_starting();
+void thread_started();
 // Exit unwind of the calling thread's chain before it or the process ends.
 void exit_unwind();
 // Before the process ends: every other thread sees an asynchronous process
@@ -62,6 +69,8 @@ bool interrupted_since(uint32_t mark);
 // name's drive, 1 = A.  Fails with 123 (forbidden character, unmapped
 // drive, empty name) or 206 (259 characters or more).
 APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *drive = nullptr);
+// The checks of map_name alone: 0 with the name's drive, or its code.
+APIRET check_name(const char *name, uint32_t *drive);
 // Case-insensitive matching of the components of a Linux path that does
 // not exist as it stands; true when something was replaced.
 bool fold_missing(char *path);
@@ -81,9 +90,30 @@ APIRET handle_status(int fd, FILESTATUS3 *fs);
 int64_t from_stamp(uint16_t date, uint16_t time);
 // True when this process has a handle open on the file (dev, ino).
 bool file_is_open(uint64_t dev, uint64_t ino);
+// Whether a DosOpen handle of any process has the file open (files_io.cpp):
+// 1 or 0, or -1 when the file cannot be opened to look.
+int opened_through_host(const char *linux_path);
 
-// ---- processes (process.cpp) ----------------------------------------------
+// ---- processes (process.cpp, process_args.cpp) ------------------------------
 // At start: the process block's command line in host form and COMSPEC.
 void process_start(HostProcessInfo *pib);
+// The variable that carries a child's argument line ("<parent pid>:<line>").
+extern const char kLineVar[16];
+// Split an argument line into words (blanks separate, "..." groups, \"
+// a quote, 2n backslashes before a quote n); the count, with the words
+// NUL-terminated one after the other in out (strlen(line) + 1 bytes) and,
+// when words is not null, the first max_words of them in words.
+int split_arguments(const char *line, char *out, char **words, int max_words);
+
+// Locks of the host's own services.  While a thread holds one, the signal
+// that ends the thread at process end waits until the last is released:
+// parking the thread with a lock held would leave the threads that finish
+// the process waiting for it (exception_threads.cpp).
+void lock(pthread_mutex_t *m);
+void unlock(pthread_mutex_t *m);
+
+// Write out what the console's screen buffer holds (console.cpp); done
+// before other writes to standard output and standard error.
+APIRET console_flush();
 
 }  // namespace zh

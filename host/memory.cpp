@@ -99,7 +99,7 @@ APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags) {
     uint32_t size = round_pages(cb);
     if (size < cb) return ERROR_NOT_ENOUGH_MEMORY;
     int prot = (flags & PAG_COMMIT) ? prot_of(flags) : PROT_NONE;
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     void *p;
     if (flags & OBJ_TILE) {
         p = map_tiled(size, prot);
@@ -110,10 +110,10 @@ APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags) {
     }
     if (!p || !remember(reinterpret_cast<uintptr_t>(p), size)) {
         if (p) munmap(p, size);
-        pthread_mutex_unlock(&g_lock);
+        zh::unlock(&g_lock);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     *ppb = p;
     return NO_ERROR;
 }
@@ -121,17 +121,17 @@ APIRET DosAllocMem(void **ppb, uint32_t cb, uint32_t flags) {
 /* DosFreeMem */
 APIRET DosFreeMem(void *pb) {
     uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     long i = find_object(addr);
     if (i < 0 || g_objects[i].base != addr) {
-        pthread_mutex_unlock(&g_lock);
+        zh::unlock(&g_lock);
         return ERROR_INVALID_ADDRESS;
     }
     uint32_t size = g_objects[i].size;
     memmove(&g_objects[i], &g_objects[i + 1], (g_count - i - 1) * sizeof(MemObject));
     --g_count;
     munmap(pb, size);
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     return NO_ERROR;
 }
 
@@ -142,10 +142,10 @@ APIRET DosSetMem(void *pb, uint32_t cb, uint32_t flags) {
     if (cb == 0 || end < addr) return ERROR_INVALID_PARAMETER;
     if ((flags & PAG_COMMIT) && (flags & PAG_DECOMMIT)) return ERROR_INVALID_PARAMETER;
     uint32_t size = round_pages(uint32_t(end - addr));
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     long i = find_object(addr);
     bool inside = i >= 0 && addr + size <= g_objects[i].base + g_objects[i].size;
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     if (!inside) return ERROR_INVALID_ADDRESS;
     void *p = reinterpret_cast<void *>(addr);
     if (flags & PAG_DECOMMIT) {

@@ -119,7 +119,7 @@ APIRET DosLoadModule(char *fail_name, uint32_t cb_fail, const char *name, HMODUL
         if (fail_name && cb_fail) snprintf(fail_name, cb_fail, "%s", name);
         return ERROR_BAD_EXE_FORMAT;
     }
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     Loaded *m = slot_of(uint32_t(reinterpret_cast<uintptr_t>(dl)));
     if (!m)
         for (Loaded &s : g_modules)
@@ -133,17 +133,17 @@ APIRET DosLoadModule(char *fail_name, uint32_t cb_fail, const char *name, HMODUL
         ++m->count;
         *module = uint32_t(reinterpret_cast<uintptr_t>(dl));
     }
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     return rc;
 }
 
 /* DosQueryProcAddr: by name (entries by ordinal do not exist). */
 APIRET DosQueryProcAddr(HMODULE module, uint32_t ordinal, const char *name, void **entry) {
     if (!entry) return ERROR_INVALID_PARAMETER;
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     Loaded *m = slot_of(module);
     void *dl = m ? m->dl : nullptr;
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     if (!dl) return ERROR_INVALID_HANDLE;
     if (!name || !*name) return ERROR_PROC_NOT_FOUND;
     void *p = dlsym(dl, name);
@@ -154,14 +154,14 @@ APIRET DosQueryProcAddr(HMODULE module, uint32_t ordinal, const char *name, void
 
 /* DosFreeModule */
 APIRET DosFreeModule(HMODULE module) {
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     Loaded *m = slot_of(module);
     void *dl = nullptr;
     if (m) {
         dl = m->dl;
         if (--m->count == 0) m->dl = nullptr;
     }
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     if (!dl) return ERROR_INVALID_HANDLE;
     dlclose(dl);
     return NO_ERROR;

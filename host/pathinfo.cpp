@@ -172,10 +172,11 @@ int64_t from_stamp(uint16_t date, uint16_t time) {
 }
 
 APIRET full_name(const char *name, char *out, size_t cb) {
-    char probe[PATH_MAX];
     uint32_t drive;
-    APIRET rc = map_name(name, probe, sizeof probe, false, &drive);
+    APIRET rc = check_name(name, &drive);
     if (rc != NO_ERROR) return rc;
+    char root[PATH_MAX];
+    if (!drive_root(drive, root, sizeof root)) return ERROR_INVALID_NAME;
     const char *rest = name;
     if (name[0] && name[1] == ':') rest = name + 2;
     char full[2 * ZH_MAX_PATH + 4];

@@ -1,13 +1,9 @@
-// Child processes: DosExecPgm, DosWaitChild; the process block's command
-// line and the command processor's COMSPEC.
+// Child processes: DosExecPgm, DosWaitChild.
 //
-// A child is started with posix_spawn.  Its argument line is split into
-// Linux arguments by the usual rules (blanks and tabs separate, "..."
-// groups, backslashes count only before a quote); the line itself travels
-// in ZEPHOST_CMDLINE ("<parent pid>:<line>"), so that a child built with
-// this runtime sees it unchanged in its process block (it takes the line
-// only when it was started by that parent and its arguments are the line's
-// split, and removes the variable).
+// A child is started with posix_spawn (no signal blocked).  Its argument
+// line is split into Linux arguments (process_args.cpp) and also travels in
+// ZEPHOST_CMDLINE, so that a child built with this runtime sees it
+// unchanged in its process block.
 #include "host_internal.h"
 
 #include <limits.h>
@@ -22,74 +18,7 @@
 
 namespace {
 
-constexpr char kLineVar[] = "ZEPHOST_CMDLINE";
-
-// Split an argument line into words; returns the count and fills words
-// (each NUL-terminated, one after the other in out, which needs
-// strlen(line) + 1 bytes).
-int split_line(const char *line, char *out, char **words, int max_words) {
-    int n = 0;
-    const char *p = line;
-    char *o = out;
-    for (;;) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (!*p) break;
-        if (words && n < max_words) words[n] = o;
-        ++n;
-        bool quoted = false;
-        while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
-            if (*p == '\\') {
-                size_t k = 0;
-                while (p[k] == '\\') ++k;
-                if (p[k] == '"') {
-                    for (size_t i = 0; i < k / 2; ++i) *o++ = '\\';
-                    p += k;
-                    if (k % 2) *o++ = *p++;   // \" is a quote
-                } else {
-                    for (size_t i = 0; i < k; ++i) *o++ = '\\';
-                    p += k;
-                }
-            } else if (*p == '"') {
-                if (quoted && p[1] == '"') {
-                    *o++ = '"';
-                    p += 2;
-                } else {
-                    quoted = !quoted;
-                    ++p;
-                }
-            } else {
-                *o++ = *p++;
-            }
-        }
-        *o++ = 0;
-    }
-    return n;
-}
-
-// Write a as one word of an argument line (quoted when it holds blanks or
-// quotes or is empty); the end of what was written.
-char *quote_argument(char *o, const char *a) {
-    if (*a && !strpbrk(a, " \t\"")) {
-        size_t n = strlen(a);
-        memcpy(o, a, n);
-        return o + n;
-    }
-    *o++ = '"';
-    for (;;) {
-        size_t k = 0;
-        while (a[k] == '\\') ++k;
-        if (!a[k]) {
-            for (size_t i = 0; i < 2 * k; ++i) *o++ = '\\';
-            break;
-        }
-        size_t copies = a[k] == '"' ? 2 * k + 1 : k;
-        for (size_t i = 0; i < copies; ++i) *o++ = '\\';
-        *o++ = a[k];
-        a += k + 1;
-    }
-    *o++ = '"';
-    return o;
-}
+using zh::kLineVar;
 
 uint32_t termination_of(int sig) {
     switch (sig) {
@@ -150,130 +79,9 @@ APIRET wait_for(pid_t pid, int options, int *status, pid_t *ended) {
     }
 }
 
-// The host name of a Linux path below drive C.
-void host_form(const char *path, char *out, size_t cb) {
-    snprintf(out, cb, "C:%s", path);
-    for (char *p = out; *p; ++p)
-        if (*p == '/') *p = '\\';
-}
-
 }  // namespace
 
-namespace zh {
-
-int split_arguments(const char *line, char *out, char **words, int max_words) {
-    return split_line(line, out, words, max_words);
-}
-
-// Start of the process: the command line in host form (name NUL line NUL
-// NUL) and COMSPEC when Linux gave none.
-void process_start(HostProcessInfo *pib) {
-    // Linux arguments from the block read at start (NUL-separated).
-    const char *linux_args = pib->command;
-    if (!linux_args) return;
-    size_t total = 0;
-    int argc = 0;
-    for (const char *p = linux_args; *p; p += strlen(p) + 1) total += strlen(p) + 1, ++argc;
-    const char *line = nullptr;
-    const char *var = getenv(kLineVar);
-    char *split_buf = nullptr;
-    if (var) {
-        char *colon;
-        long ppid = strtol(var, &colon, 10);
-        if (*colon == ':' && ppid == long(getppid())) {
-            const char *raw = colon + 1;
-            split_buf = static_cast<char *>(malloc(strlen(raw) + 1));
-            char *words[256];
-            int n = split_buf ? split_line(raw, split_buf, words, 256) : -1;
-            bool same = n == argc - 1 && n <= 256;
-            const char *a = linux_args + strlen(linux_args) + 1;
-            for (int i = 0; same && i < n; ++i, a += strlen(a) + 1) same = strcmp(words[i], a) == 0;
-            if (same) line = raw;
-        }
-    }
-    // Without a line from the parent: the arguments joined by blanks,
-    // quoted where the split would not give them back.
-    size_t line_len = line ? strlen(line) : 2 * total + size_t(argc) * 3;
-    auto *cmd = static_cast<char *>(malloc(strlen(linux_args) + 1 + line_len + 4));
-    if (cmd) {
-        size_t n0 = strlen(linux_args) + 1;
-        memcpy(cmd, linux_args, n0);
-        char *o = cmd + n0;
-        if (line) {
-            memcpy(o, line, strlen(line));
-            o += strlen(line);
-        } else {
-            const char *a = linux_args + n0;
-            for (int i = 1; i < argc; ++i, a += strlen(a) + 1) {
-                if (i > 1) *o++ = ' ';
-                o = quote_argument(o, a);
-            }
-        }
-        *o++ = 0;
-        *o = 0;
-        free(pib->command);
-        pib->command = cmd;
-    }
-    free(split_buf);
-    if (var) unsetenv(kLineVar);
-
-    // The environment block without the line variable, with COMSPEC.
-    const char *env = pib->environment;
-    if (!env) return;
-    size_t size = 1;
-    bool has_comspec = false;
-    for (const char *p = env; *p; p += strlen(p) + 1) {
-        size += strlen(p) + 1;
-        if (strncmp(p, "COMSPEC=", 8) == 0) has_comspec = true;
-    }
-    char comspec[ZH_MAX_PATH + 16] = "";
-    const char *cp = ZhCommandProcessor();
-    // As with "TZ", an empty environment stays empty.
-    if (!has_comspec && env[0] && cp && access(cp, X_OK) == 0) {
-        strcpy(comspec, "COMSPEC=");
-        host_form(cp, comspec + 8, sizeof comspec - 8);
-    }
-    auto *block = static_cast<char *>(malloc(size + strlen(comspec) + 2));
-    if (!block) return;
-    char *o = block;
-    size_t var_len = sizeof kLineVar - 1;
-    for (const char *p = env; *p; p += strlen(p) + 1) {
-        if (strncmp(p, kLineVar, var_len) == 0 && p[var_len] == '=') continue;
-        size_t n = strlen(p) + 1;
-        memcpy(o, p, n);
-        o += n;
-    }
-    if (comspec[0]) {
-        memcpy(o, comspec, strlen(comspec) + 1);
-        o += strlen(comspec) + 1;
-    }
-    *o++ = 0;
-    if (o == block + 1) *o = 0;
-    free(pib->environment);
-    pib->environment = block;
-}
-
-}  // namespace zh
-
 extern "C" {
-
-/* ZhCommandProcessor */
-const char *ZhCommandProcessor(void) {
-    static char path[PATH_MAX];
-    static bool done;
-    if (!done) {
-        const char *data = zh::data_dir();   // <prefix>/share/zepcrt
-        size_t n = strlen(data);
-        const char suffix[] = "/share/zepcrt";
-        if (n > sizeof suffix - 1 && strcmp(data + n - (sizeof suffix - 1), suffix) == 0 &&
-            n - (sizeof suffix - 1) + 12 < sizeof path) {
-            memcpy(path, data, n - (sizeof suffix - 1));
-            strcpy(path + n - (sizeof suffix - 1), "/bin/zepcmd");
-        }
-        done = true;
-    }
-    return path[0] ? path : nullptr;
-}
 
 /* DosExecPgm */
 APIRET DosExecPgm(char *fail_name, int32_t cb_fail, uint32_t flags, const char *args, const char *env,
@@ -295,14 +103,14 @@ APIRET DosExecPgm(char *fail_name, int32_t cb_fail, uint32_t flags, const char *
     const char *line = args && *args ? args + strlen(args) + 1 : "";
     size_t line_len = strlen(line);
     char *words_buf = static_cast<char *>(malloc(line_len + 1));
-    int n = words_buf ? split_line(line, words_buf, nullptr, 0) : 0;
+    int n = words_buf ? zh::split_arguments(line, words_buf, nullptr, 0) : 0;
     auto **argv = static_cast<char **>(malloc((size_t(n) + 2) * sizeof(char *)));
     size_t entry_len = sizeof kLineVar + 12 + line_len + 1;
     char *line_entry = static_cast<char *>(malloc(entry_len));
     char **envp = nullptr;
     if (words_buf && argv && line_entry) {
         argv[0] = const_cast<char *>(name);
-        split_line(line, words_buf, argv + 1, n);
+        zh::split_arguments(line, words_buf, argv + 1, n);
         argv[n + 1] = nullptr;
         snprintf(line_entry, entry_len, "%s=%ld:%s", kLineVar, long(getpid()), line);
         envp = environment_vector(env ? env : zh::process_info()->environment, line_entry);

@@ -195,17 +195,17 @@ APIRET DosFindFirst(const char *pattern, HDIR *hdir, uint32_t attributes, void *
     if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
     DIR *d = opendir(path);
     if (!d) return zh::from_errno(errno);
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     uint32_t h = *hdir;
     if (h == HDIR_CREATE) {
         for (h = 2; h < kSearches && g_searches[h].used; ++h) {}
         if (h == kSearches) {
-            pthread_mutex_unlock(&g_lock);
+            zh::unlock(&g_lock);
             closedir(d);
             return ERROR_TOO_MANY_OPEN_FILES;
         }
     } else if (h != HDIR_SYSTEM) {
-        pthread_mutex_unlock(&g_lock);
+        zh::unlock(&g_lock);
         closedir(d);
         return ERROR_INVALID_HANDLE;
     }
@@ -222,29 +222,29 @@ APIRET DosFindFirst(const char *pattern, HDIR *hdir, uint32_t attributes, void *
     rc = fill(s, buf, cb, count);
     if (rc != NO_ERROR) close_search(s);
     else *hdir = h;
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     return rc;
 }
 
 /* DosFindNext */
 APIRET DosFindNext(HDIR hdir, void *buf, uint32_t cb, uint32_t *count) {
     if (!buf || !count) return ERROR_INVALID_PARAMETER;
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     APIRET rc = ERROR_INVALID_HANDLE;
     if (hdir >= 1 && hdir < kSearches && g_searches[hdir].used) rc = fill(g_searches[hdir], buf, cb, count);
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     return rc;
 }
 
 /* DosFindClose */
 APIRET DosFindClose(HDIR hdir) {
-    pthread_mutex_lock(&g_lock);
+    zh::lock(&g_lock);
     APIRET rc = ERROR_INVALID_HANDLE;
     if (hdir >= 1 && hdir < kSearches && g_searches[hdir].used) {
         close_search(g_searches[hdir]);
         rc = NO_ERROR;
     }
-    pthread_mutex_unlock(&g_lock);
+    zh::unlock(&g_lock);
     return rc;
 }
 

@@ -44,9 +44,9 @@ EventSem *find_locked(HEV h) {
 }
 
 EventSem *lookup(HEV h) {
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     EventSem *s = find_locked(h);
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     return s;
 }
 
@@ -72,19 +72,19 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
     if (name && *name) return ERROR_INVALID_NAME;  // named semaphores are not offered
     if (attr & ~uint32_t(DC_SEM_SHARED)) return ERROR_INVALID_PARAMETER;
     if (attr & DC_SEM_SHARED) return zh::shared_sem_create(phev, posted);
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     uint32_t slot = 0;
     for (uint32_t i = g_free_hint; i < g_size; ++i)
         if (!g_table[i] || !g_table[i]->in_use) { slot = i; break; }
     if (!slot) {
         if (g_size >= kMaxSems) {
-            pthread_mutex_unlock(&g_table_lock);
+            zh::unlock(&g_table_lock);
             return ERROR_TOO_MANY_SEMAPHORES;
         }
         uint32_t size = g_size ? g_size * 2 : 256;
         if (size > kMaxSems) size = kMaxSems;
         auto *t = static_cast<EventSem **>(realloc(g_table, size * sizeof(EventSem *)));
-        if (!t) { pthread_mutex_unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
+        if (!t) { zh::unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
         memset(t + g_size, 0, (size - g_size) * sizeof(EventSem *));
         slot = g_size ? g_size : 1;
         g_table = t;
@@ -93,7 +93,7 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
     EventSem *s = g_table[slot];
     if (!s) {
         s = static_cast<EventSem *>(calloc(1, sizeof(EventSem)));
-        if (!s) { pthread_mutex_unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
+        if (!s) { zh::unlock(&g_table_lock); return ERROR_NOT_ENOUGH_MEMORY; }
         pthread_mutex_init(&s->mutex, nullptr);
         g_table[slot] = s;
     }
@@ -104,7 +104,7 @@ APIRET DosCreateEventSem(const char *name, HEV *phev, uint32_t attr, uint32_t po
     s->in_use = true;
     g_free_hint = slot + 1;
     *phev = (uint32_t(s->generation) << 16) | slot;
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     return NO_ERROR;
 }
 
@@ -116,20 +116,20 @@ APIRET DosOpenEventSem(const char *name, HEV *phev) {
     // The handle is checked and the open counted under the table lock, as
     // DosCloseEventSem uncounts it: no count is lost, and a handle closed
     // meanwhile is refused rather than revived.
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     EventSem *s = find_locked(*phev);
     if (s) ++s->opens;
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     return s ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 /* DosCloseEventSem */
 APIRET DosCloseEventSem(HEV h) {
     if (zh::is_shared_sem(h)) return zh::shared_sem_close(h);
-    pthread_mutex_lock(&g_table_lock);
+    zh::lock(&g_table_lock);
     EventSem *s = find_locked(h);
     if (!s) {
-        pthread_mutex_unlock(&g_table_lock);
+        zh::unlock(&g_table_lock);
         return ERROR_INVALID_HANDLE;
     }
     if (--s->opens == 0) {
@@ -137,7 +137,7 @@ APIRET DosCloseEventSem(HEV h) {
         uint32_t slot = h & 0xFFFF;
         if (slot < g_free_hint) g_free_hint = slot;
     }
-    pthread_mutex_unlock(&g_table_lock);
+    zh::unlock(&g_table_lock);
     return NO_ERROR;
 }
 
@@ -146,11 +146,11 @@ APIRET DosPostEventSem(HEV h) {
     if (zh::is_shared_sem(h)) return zh::shared_sem_post(h);
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&s->mutex);
+    zh::lock(&s->mutex);
     APIRET rc = s->post_count ? ERROR_ALREADY_POSTED : NO_ERROR;
     ++s->post_count;
     __atomic_add_fetch(&s->wake, 1u, __ATOMIC_SEQ_CST);
-    pthread_mutex_unlock(&s->mutex);
+    zh::unlock(&s->mutex);
     futex_wake_all(&s->wake);
     return rc;
 }
@@ -160,10 +160,10 @@ APIRET DosResetEventSem(HEV h, uint32_t *post_count) {
     if (zh::is_shared_sem(h)) return zh::shared_sem_reset(h, post_count);
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
-    pthread_mutex_lock(&s->mutex);
+    zh::lock(&s->mutex);
     uint32_t n = s->post_count;
     s->post_count = 0;
-    pthread_mutex_unlock(&s->mutex);
+    zh::unlock(&s->mutex);
     if (post_count) *post_count = n;
     return n ? NO_ERROR : ERROR_ALREADY_RESET;
 }
@@ -182,16 +182,16 @@ APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
     }
     APIRET rc = NO_ERROR;
     uint32_t mark = zh::interrupt_mark();
-    pthread_mutex_lock(&s->mutex);
+    zh::lock(&s->mutex);
     while (s->post_count == 0) {
         if (timeout_ms == 0) {
             rc = ERROR_TIMEOUT;
             break;
         }
         uint32_t seen = s->wake;
-        pthread_mutex_unlock(&s->mutex);
+        zh::unlock(&s->mutex);
         int err = futex_wait(&s->wake, seen, timeout_ms == SEM_INDEFINITE_WAIT ? nullptr : &deadline);
-        pthread_mutex_lock(&s->mutex);
+        zh::lock(&s->mutex);
         if (s->post_count != 0) break;
         if (err == ETIMEDOUT) {
             rc = ERROR_TIMEOUT;
@@ -202,7 +202,7 @@ APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
             break;
         }
     }
-    pthread_mutex_unlock(&s->mutex);
+    zh::unlock(&s->mutex);
     return rc;
 }
 

@@ -54,15 +54,15 @@ bool object_name(const char *name, char *out, size_t cap) {
 }
 
 bool remember(uintptr_t base, uint32_t size, bool creator, const char *name) {
-    pthread_mutex_lock(&g_map_lock);
+    zh::lock(&g_map_lock);
     for (Mapping &m : g_maps) {
         if (m.base) continue;
         m = Mapping{base, size, creator, {}};
         strncpy(m.name, name, sizeof m.name - 1);
-        pthread_mutex_unlock(&g_map_lock);
+        zh::unlock(&g_map_lock);
         return true;
     }
-    pthread_mutex_unlock(&g_map_lock);
+    zh::unlock(&g_map_lock);
     return false;
 }
 
@@ -73,22 +73,6 @@ int prot_of(uint32_t flags) {
     return prot ? prot : PROT_READ | PROT_WRITE;
 }
 
-// Shared objects go in a band of the address space that a process's own
-// libraries, program and private mappings leave alone (those sit near the
-// bottom and grow down from the top), so that every process that opens
-// the object can map it at the creator's address.
-constexpr uintptr_t kSharedBandStart = 0x50000000u;
-constexpr uintptr_t kSharedBandEnd = 0xA0000000u;
-
-void *map_shared_object(int fd, uint32_t size, int prot) {
-    for (uintptr_t addr = kSharedBandStart; addr + size <= kSharedBandEnd && addr + size > addr; addr += 0x100000) {
-        void *want = reinterpret_cast<void *>(addr);
-        void *p = mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, ZH_PAGE_SIZE);
-        if (p == want) return p;
-        if (p != MAP_FAILED) munmap(p, size);
-    }
-    return MAP_FAILED;
-}
 
 // ---- shared events ----------------------------------------------------------------
 constexpr uint32_t kSharedBit = 0x80000000u;
@@ -242,6 +226,21 @@ APIRET shared_sem_wait(HEV h, uint32_t timeout_ms) {
     }
 }
 
+// A new object's address, which every process must also have free: first
+// the middle of the address space, far from where Linux places libraries
+// and mappings (from the top down, at random offsets) and the data segment
+// (from the bottom up); else wherever Linux puts it.
+void *map_shared_object(uint32_t size, int prot, int fd) {
+    constexpr uintptr_t kFirst = 0x60000000u, kEnd = 0xA0000000u, kStep = 0x01000000u;
+    for (uintptr_t at = kFirst; at + size <= kEnd && at + size > at; at += kStep) {
+        void *want = reinterpret_cast<void *>(at);
+        void *p = mmap(want, size, prot, MAP_SHARED | MAP_FIXED_NOREPLACE, fd, ZH_PAGE_SIZE);
+        if (p == want) return p;
+        if (p != MAP_FAILED) munmap(p, size);
+    }
+    return mmap(nullptr, size, prot, MAP_SHARED, fd, ZH_PAGE_SIZE);
+}
+
 }  // namespace zh
 
 extern "C" {
@@ -256,7 +255,8 @@ APIRET DosAllocSharedMem(void **ppb, const char *name, uint32_t cb, uint32_t fla
     if (fd < 0) return errno == EEXIST ? kErrorAlreadyExists : zh::from_errno(errno);
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     void *p = MAP_FAILED;
-    if (ftruncate(fd, off_t(size) + ZH_PAGE_SIZE) == 0) p = map_shared_object(fd, size, prot_of(flags));
+    if (ftruncate(fd, off_t(size) + ZH_PAGE_SIZE) == 0)
+        p = zh::map_shared_object(size, prot_of(flags), fd);
     void *head = p == MAP_FAILED ? MAP_FAILED : mmap(nullptr, ZH_PAGE_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (head != MAP_FAILED) {
         auto *h = static_cast<ObjectHeader *>(head);
@@ -308,16 +308,16 @@ APIRET DosGetNamedSharedMem(void **ppb, const char *name, uint32_t flags) {
 
 /* DosFreeSharedMem */
 APIRET DosFreeSharedMem(void *pb) {
-    pthread_mutex_lock(&g_map_lock);
+    zh::lock(&g_map_lock);
     for (Mapping &m : g_maps) {
         if (m.base != reinterpret_cast<uintptr_t>(pb) || !m.base) continue;
         munmap(pb, m.size);
         if (m.creator) shm_unlink(m.name);
         m = Mapping{};
-        pthread_mutex_unlock(&g_map_lock);
+        zh::unlock(&g_map_lock);
         return NO_ERROR;
     }
-    pthread_mutex_unlock(&g_map_lock);
+    zh::unlock(&g_map_lock);
     return ERROR_INVALID_ADDRESS;
 }
 

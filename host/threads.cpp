@@ -147,6 +147,7 @@ void *thread_trampoline(void *p) {
     StartArgs start = *static_cast<StartArgs *>(p);
     free(p);
     install_block(start.block);
+    zh::thread_started();  // attached: the end of the process now reaches it
     if (setjmp(start.block->exit_jump) == 0) start.fn(start.arg);
     return nullptr;
 }
@@ -163,7 +164,7 @@ uint32_t g_claimed;  // identifiers ever claimed (under g_id_lock)
 namespace zh {
 
 uint32_t claim_thread_id() {
-    pthread_mutex_lock(&g_id_lock);
+    zh::lock(&g_id_lock);
     uint32_t tid = 1;
     while (id_in_use(tid)) ++tid;
     if (tid / 32 >= g_id_words) {
@@ -177,15 +178,15 @@ uint32_t claim_thread_id() {
     }
     g_id_bits[tid / 32] |= 1u << (tid % 32);
     if (g_claimed++ > 0) __atomic_store_n(&ZhThreadsStarted, 1u, __ATOMIC_SEQ_CST);
-    pthread_mutex_unlock(&g_id_lock);
+    zh::unlock(&g_id_lock);
     return tid;
 }
 
 void release_thread_id(uint32_t tid) {
-    pthread_mutex_lock(&g_id_lock);
+    zh::lock(&g_id_lock);
     if (tid / 32 < g_id_words) g_id_bits[tid / 32] &= ~(1u << (tid % 32));
     pthread_cond_broadcast(&g_id_freed);
-    pthread_mutex_unlock(&g_id_lock);
+    zh::unlock(&g_id_lock);
 }
 
 HostThreadInfo *current_tib() {
@@ -230,9 +231,11 @@ APIRET DosCreateThread(uint32_t *ptid, ZhThreadFn fn, uint32_t arg, uint32_t fla
     pthread_attr_setstacksize(&attr, size);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t th;
-    int rc = pthread_create(&th, &attr, thread_trampoline, start);
+    // Counted until it is attached, so that the end of the process waits for it.
+    int rc = zh::thread_starting() ? pthread_create(&th, &attr, thread_trampoline, start) : EAGAIN;
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        zh::thread_started();
         free(start);
         free(b);
         zh::release_thread_id(tid);
@@ -258,9 +261,9 @@ void DosExit(uint32_t action, uint32_t result) {
 
 /* ZhWaitThread */
 APIRET ZhWaitThread(uint32_t tid) {
-    pthread_mutex_lock(&g_id_lock);
+    zh::lock(&g_id_lock);
     while (id_in_use(tid)) pthread_cond_wait(&g_id_freed, &g_id_lock);
-    pthread_mutex_unlock(&g_id_lock);
+    zh::unlock(&g_id_lock);
     return NO_ERROR;
 }
 

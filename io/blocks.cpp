@@ -28,7 +28,7 @@ uint32_t read_block(FCB *f, char *dst, uint32_t total) {
         if (left >= f->bufsize) {
             // Whole buffers' worth comes straight from the host, translated
             // in place (translation never lengthens the data).
-            uint32_t k = _io_host_read(f, dst + got, left - left % f->bufsize);
+            uint32_t k = _io_host_read(f, dst + got, f->text ? left : left - left % f->bufsize);
             if (k > 0 && f->text) k = _io_translate_in(f, dst + got, dst + got, k);
             if (k == 0) break;
             got += k;

@@ -85,6 +85,7 @@ struct _FCB {
     uint32_t buffering;      // BUF_*
     uint8_t flags;           // FL_*
     uint8_t oflags;          // OF_*
+    int8_t orientation;      // fwide: 0 none yet, 1 wide, -1 byte (in the padding)
     uint32_t cached_pos;
     char *buffer;
     MemBlock *mem_block;     // memory streams: the block of the position
@@ -126,8 +127,8 @@ constexpr uint32_t kStreamBufSize = 4096;
 
 extern "C" {
 extern FILE *stdin, *stdout, *stderr;
-int _Fmprs(const char *mode, ModeSpec *spec);
-int _Fnprs(const char *name, NameSpec *spec, int parse_options);
+int _Fmprs(const char *mode, ModeSpec *parsed);
+int _Fnprs(const char *name, NameSpec *parsed, int parse_options);
 int _InitFCB(FILE **slot, NameSpec *name_spec, ModeSpec *mode_spec);
 void _FreeFCB(FILE *fcb, int keep);
 int _InitBuf(FILE *fcb);
@@ -197,13 +198,13 @@ uint32_t _io_count_lf(const char *p, uint32_t n);
 inline char *_io_conv_buf() { return static_cast<char *>(*__conv_buf()); }
 
 // ---- stream opening and closing (callers hold the stream-list lock) --------------------
-// Also for the temporary-file functions: _OpenStream("", spec, 1, null)
-// with spec.kind KIND_MEMORY makes a new unnamed memory file; with a name
+// Also for the temporary-file functions: _OpenStream("", parsed, 1, null)
+// with parsed.kind KIND_MEMORY makes a new unnamed memory file; with a name
 // and the temporary switch the file is removed when the stream closes;
 // _CloseStream(f, 0) closes and frees a stream.
-FCB *_OpenStream(const char *name, ModeSpec *spec, int temporary, FCB *fcb);
+FCB *_OpenStream(const char *name, ModeSpec *parsed, int temporary, FCB *fcb);
 int _OpenByte(FCB *fcb, uint8_t sharing);
-FCB *_Verify_Handle(uint32_t handle, ModeSpec *spec);
+FCB *_Verify_Handle(uint32_t handle, ModeSpec *parsed);
 int _CloseStream(FCB *fcb, int keep);
 bool _io_in_list(FCB *f);
 void _io_unlink(FCB *f);

@@ -13,7 +13,7 @@ struct Given {
 bool is_letter(char c) { return (_ctype[uint8_t(c)] & _CT_ALPHA) != 0; }
 
 // One keyword with its value at p; false on anything unknown.
-bool keyword(const char *&p, ModeSpec *spec, Given &given) {
+bool keyword(const char *&p, ModeSpec *parsed, Given &given) {
     const char *w = p;
     while (is_letter(*p)) ++p;
     size_t n = size_t(p - w);
@@ -33,34 +33,34 @@ bool keyword(const char *&p, ModeSpec *spec, Given &given) {
         if (c != 'f' && c != 'v') return false;
         ++p;
         if (_io_lower(*p) == 'b') ++p;
-        if (c == 'f') spec->flags &= ~MS_VARREC;
-        else spec->flags |= MS_VARREC;
-        spec->flags &= ~MS_RECFM_DEF;
+        if (c == 'f') parsed->flags &= ~MS_VARREC;
+        else parsed->flags |= MS_VARREC;
+        parsed->flags &= ~MS_RECFM_DEF;
         return !is_letter(*p);
     }
     if (_io_word_is(w, n, "type")) {
         const char *v = p;
         while (is_letter(*p)) ++p;
         if (!_io_word_is(v, size_t(p - v), "memory")) return false;
-        spec->kind = KIND_MEMORY;
+        parsed->kind = KIND_MEMORY;
         return true;
     }
     return false;
 }
 
-int parse(const char *mode, ModeSpec *spec) {
-    *spec = ModeSpec{1, KIND_UNDECIDED, 0, 0, kStreamBufSize, MS_LRECL_DEF | MS_BLKSIZE_DEF | MS_RECFM_DEF};
+int parse(const char *mode, ModeSpec *parsed) {
+    *parsed = ModeSpec{1, KIND_UNDECIDED, 0, 0, kStreamBufSize, MS_LRECL_DEF | MS_BLKSIZE_DEF | MS_RECFM_DEF};
     const char *p = _io_skip_space(mode);
     switch (*p) {
-    case 'r': spec->access = ACC_R; break;
-    case 'w': spec->access = ACC_W; break;
-    case 'a': spec->access = ACC_A; break;
+    case 'r': parsed->access = ACC_R; break;
+    case 'w': parsed->access = ACC_W; break;
+    case 'a': parsed->access = ACC_A; break;
     default: return 3;
     }
     ++p;
     for (int i = 0; i < 2; ++i) {
-        if (*p == '+' && !(spec->access & ACC_PLUS)) spec->access |= ACC_PLUS;
-        else if (*p == 'b' && spec->text) spec->text = 0;
+        if (*p == '+' && !(parsed->access & ACC_PLUS)) parsed->access |= ACC_PLUS;
+        else if (*p == 'b' && parsed->text) parsed->text = 0;
         else break;
         ++p;
     }
@@ -75,17 +75,17 @@ int parse(const char *mode, ModeSpec *spec) {
             if (!*p || *p == ',') return 3;
             separated = true;
         }
-        if (!separated || !keyword(p, spec, given)) return 3;
+        if (!separated || !keyword(p, parsed, given)) return 3;
     }
-    uint32_t limit = (spec->flags & MS_VARREC) ? 32756 : 32760;
+    uint32_t limit = (parsed->flags & MS_VARREC) ? 32756 : 32760;
     if ((given.blksize && given.blksize_value > limit) || (given.lrecl && given.lrecl_value > limit)) return 49;
     if (given.blksize && given.blksize_value != 0) {
-        spec->blksize = given.blksize_value;
-        spec->flags &= ~MS_BLKSIZE_DEF;
+        parsed->blksize = given.blksize_value;
+        parsed->flags &= ~MS_BLKSIZE_DEF;
     }
     if (given.lrecl) {
-        spec->lrecl = given.lrecl_value;
-        spec->flags &= ~MS_LRECL_DEF;
+        parsed->lrecl = given.lrecl_value;
+        parsed->flags &= ~MS_LRECL_DEF;
     }
     if (given.blksize && given.blksize_value != 0 && given.lrecl && given.lrecl_value > given.blksize_value)
         return 51;
@@ -97,9 +97,9 @@ int parse(const char *mode, ModeSpec *spec) {
 extern "C" {
 
 /* _Fmprs */
-int _Fmprs(const char *mode, ModeSpec *spec) {
+int _Fmprs(const char *mode, ModeSpec *parsed) {
     CrtGuard guard;
-    int e = parse(mode, spec);
+    int e = parse(mode, parsed);
     if (e == 0) return 0;
     _crt_set_errno(e);
     return 1;

@@ -18,7 +18,7 @@ struct OptionState {
 };
 
 // One item "keyword ( value )" of the lower-cased option list.
-int option(const char *&p, NameSpec *spec, OptionState &st) {
+int option(const char *&p, NameSpec *parsed, OptionState &st) {
     p = _io_skip_space(p);
     const char *w = p;
     while (*p >= 'a' && *p <= 'z') ++p;
@@ -37,50 +37,50 @@ int option(const char *&p, NameSpec *spec, OptionState &st) {
     ++p;
     if (_io_word_is(w, n, "blksize") && numeric) {
         if (number > 32760) return 49;
-        if (st.lrecl && spec->lrecl > number) return 51;
+        if (st.lrecl && parsed->lrecl > number) return 51;
         st.blksize = true;
         if (number) {
-            spec->blksize = number;
-            spec->flags &= ~NS_BLKSIZE_DEF;
+            parsed->blksize = number;
+            parsed->flags &= ~NS_BLKSIZE_DEF;
         }
         return 0;
     }
     if (_io_word_is(w, n, "lrecl") && numeric) {
         if (number > 32760) return 49;
-        if (st.blksize && spec->blksize < number) return 51;
+        if (st.blksize && parsed->blksize < number) return 51;
         st.lrecl = true;
         if (number) {
-            spec->lrecl = number;
-            spec->flags &= ~NS_LRECL_DEF;
+            parsed->lrecl = number;
+            parsed->flags &= ~NS_LRECL_DEF;
         }
         return 0;
     }
     if (numeric) return 4;
     bool yes = _io_word_is(v, vn, "y"), no = _io_word_is(v, vn, "n");
     if (_io_word_is(w, n, "memory") && (yes || no)) {
-        if (yes) spec->flags |= NS_MEMORY;
+        if (yes) parsed->flags |= NS_MEMORY;
         return 0;
     }
     if (_io_word_is(w, n, "writethru") && (yes || no)) {
-        if (yes) spec->flags |= NS_WRITETHRU;
+        if (yes) parsed->flags |= NS_WRITETHRU;
         return 0;
     }
     if (_io_word_is(w, n, "share")) {
-        if (_io_word_is(v, vn, "none")) spec->sharing = SHARE_NONE;
-        else if (_io_word_is(v, vn, "read")) spec->sharing = SHARE_READ;
-        else if (_io_word_is(v, vn, "all")) spec->sharing = SHARE_ALL;
+        if (_io_word_is(v, vn, "none")) parsed->sharing = SHARE_NONE;
+        else if (_io_word_is(v, vn, "read")) parsed->sharing = SHARE_READ;
+        else if (_io_word_is(v, vn, "all")) parsed->sharing = SHARE_ALL;
         else return 4;
         return 0;
     }
     return 4;
 }
 
-int options(char *list, NameSpec *spec) {
+int options(char *list, NameSpec *parsed) {
     for (char *c = list; *c; ++c) *c = _io_lower(*c);
     const char *p = list;
     OptionState st;
     for (;;) {
-        int e = option(p, spec, st);
+        int e = option(p, parsed, st);
         if (e) return e;
         p = _io_skip_space(p);
         if (!*p) return 0;
@@ -114,10 +114,10 @@ int split_value(char *value, char **name, char **opts) {
     return 0;
 }
 
-int parse_dd(char *copy, NameSpec *spec, int parse_options) {
+int parse_dd(char *copy, NameSpec *parsed, int parse_options) {
     const char *env = getenv(copy);
     if (!env) return 4;
-    spec->ddname = copy;
+    parsed->ddname = copy;
     env = _io_skip_space(env);
     if (!*env) return 4;
     char *value = strdup(env);
@@ -125,8 +125,8 @@ int parse_dd(char *copy, NameSpec *spec, int parse_options) {
     char *name, *opts;
     int e = split_value(value, &name, &opts);
     if (e == 0 && !*name) e = 4;
-    if (e == 0 && !(spec->filename = strdup(name))) e = 13;
-    if (e == 0 && opts && parse_options) e = options(opts, spec);
+    if (e == 0 && !(parsed->filename = strdup(name))) e = 13;
+    if (e == 0 && opts && parse_options) e = options(opts, parsed);
     free(value);
     return e;
 }
@@ -136,9 +136,9 @@ int parse_dd(char *copy, NameSpec *spec, int parse_options) {
 extern "C" {
 
 /* _Fnprs */
-int _Fnprs(const char *name, NameSpec *spec, int parse_options) {
+int _Fnprs(const char *name, NameSpec *parsed, int parse_options) {
     CrtGuard guard;
-    spec->ddname = spec->filename = nullptr;
+    parsed->ddname = parsed->filename = nullptr;
     if (!name || !*name || *name == ',') {
         _crt_set_errno(4);
         return 1;
@@ -149,21 +149,21 @@ int _Fnprs(const char *name, NameSpec *spec, int parse_options) {
         return 1;
     }
     if (parse_options) {
-        spec->blksize = kStreamBufSize;
-        spec->lrecl = 0;
-        spec->sharing = SHARE_READ;
-        spec->flags = NS_LRECL_DEF | NS_BLKSIZE_DEF;
+        parsed->blksize = kStreamBufSize;
+        parsed->lrecl = 0;
+        parsed->sharing = SHARE_READ;
+        parsed->flags = NS_LRECL_DEF | NS_BLKSIZE_DEF;
     }
     if (!(_io_lower(copy[0]) == 'd' && _io_lower(copy[1]) == 'd' && copy[2] == ':')) {
         trim_right(copy);
-        spec->filename = copy;
+        parsed->filename = copy;
         return 0;
     }
-    int e = parse_dd(copy, spec, parse_options);
+    int e = parse_dd(copy, parsed, parse_options);
     if (e == 0) return 0;
-    free(spec->filename);
+    free(parsed->filename);
     free(copy);
-    spec->ddname = spec->filename = nullptr;
+    parsed->ddname = parsed->filename = nullptr;
     _crt_set_errno(e);
     return 1;
 }

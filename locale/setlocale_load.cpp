@@ -178,6 +178,42 @@ bool reuse(SetlocaleState *st, int c) {
     return false;
 }
 
+// Modules this process has loaded, by file name and the LOCPATH it was
+// found with: modules are never unloaded, so a later change to the same
+// name takes the object again without a new search and load.
+struct CachedModule {
+    char file[kModuleFileSlot];
+    char locpath[256];
+    CategoryModule module;
+};
+constexpr int kCachedModules = 32;
+CachedModule g_cache[kCachedModules];
+int g_cache_count;
+
+const char *current_locpath() {
+    const char *p = getenv("LOCPATH");
+    return p ? p : "";
+}
+
+bool from_cache(SetlocaleState *st, int c) {
+    const char *lp = current_locpath();
+    for (int i = 0; i < g_cache_count; ++i) {
+        if (strcmp(g_cache[i].file, st->files[c]) == 0 && strncmp(g_cache[i].locpath, lp, 255) == 0) {
+            st->loaded[c] = g_cache[i].module;
+            return true;
+        }
+    }
+    return false;
+}
+
+void remember(const char *file, const CategoryModule &m) {
+    if (g_cache_count == kCachedModules) return;
+    CachedModule &e = g_cache[g_cache_count++];
+    strcpy(e.file, file);
+    strncpy(e.locpath, current_locpath(), sizeof e.locpath - 1);
+    e.module = m;
+}
+
 }  // namespace
 
 LocaleObject *_crt_locale_load(SetlocaleState *st, int c) {
@@ -186,10 +222,13 @@ LocaleObject *_crt_locale_load(SetlocaleState *st, int c) {
             st->loaded[c] = {};
             return &_crt_c_locale;
         }
-        if (reuse(st, c)) return st->loaded[c].object;
+        if (reuse(st, c) || from_cache(st, c)) return st->loaded[c].object;
         LocaleObject *lo = st->plain_name[c] ? search(st, c, st->files[c])
                                              : load_file(st, c, st->files[c]);
-        if (lo) return lo;
+        if (lo) {
+            remember(st->files[c], st->loaded[c]);
+            return lo;
+        }
         if (st->alternates[c][0] == '\0') return nullptr;
         strcpy(st->files[c], st->alternates[c]);
         st->alternates[c][0] = '\0';

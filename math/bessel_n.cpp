@@ -16,19 +16,28 @@ ext log2_bound(int n, double a) {
     return ext(n) * x87::yl2x(1.0L, ext(a) * 0.5L) - lgamma_core(double(n) + 1.0) * kLog2e;
 }
 
-// J_n(a) / J_(n-1)(a) from the continued fraction
-//     1 / (2n/a - 1 / (2(n+1)/a - ...)),
-// evaluated from its tail, doubling the depth until two evaluations agree.
+// J_n(a) / J_(n-1)(a) = 1 / g with the continued fraction
+//     g = b0 - 1 / (b1 - 1 / (b2 - ...)),   b_k = 2(n + k)/a,
+// evaluated forward (modified Lentz) until a step changes g by less than
+// an ulp of extended precision: about max(a - n, 0) + 20 steps.
 ext ratio(int n, double a) {
-    long depth = 2 + long(1.5 * a) + 16;
-    ext previous = 0, f = 0;
-    for (int round = 0; round < 12; ++round, depth *= 2) {
-        f = 0;
-        for (long k = n + depth; k >= n; --k) f = 1.0L / (ext(2 * k) / a - f);
-        if (x87::fabs(f - previous) <= 1e-18L * x87::fabs(f)) break;
-        previous = f;
+    constexpr ext kTiny = 1e-4000L;
+    ext two_inv = 2.0L / a;
+    ext g = ext(n) * two_inv, c = g, d = 0;
+    if (c == 0) c = kTiny;
+    long limit = 64 + 4 * long(a);
+    for (long k = n + 1; limit-- > 0; ++k) {
+        ext b = ext(k) * two_inv;
+        d = b - d;
+        if (d == 0) d = kTiny;
+        c = b - 1.0L / c;
+        if (c == 0) c = kTiny;
+        d = 1.0L / d;
+        ext step = c * d;
+        g *= step;
+        if (x87::fabs(step - 1.0L) < 2e-19L) break;
     }
-    return f;
+    return 1.0L / g;
 }
 
 }  // namespace
@@ -40,11 +49,11 @@ ext jn_core(int n, double x) {
         v = 0;                                  // far below the double range
     } else if (a > n) {
         // Forward recurrence, stable while the order stays below a.
-        ext previous, current;
+        ext previous, current, two_inv = 2.0L / a;
         if (a > 4.0) asymptotic01(a, false, &previous, &current);
         else previous = j0_core(a), current = j1_core(a);
         for (int k = 1; k < n; ++k) {
-            ext next = ext(2 * k) / a * current - previous;
+            ext next = ext(k) * two_inv * current - previous;
             previous = current;
             current = next;
         }
@@ -52,25 +61,28 @@ ext jn_core(int n, double x) {
     } else {
         // Downward recurrence J_(k-1) = (2k/a) J_k - J_(k+1) from J_n = r,
         // J_(n-1) = 1, then the scale from J0 or J1, whichever is larger.
-        ext r = ratio(n, a);
+        ext r = ratio(n, a), two_inv = 2.0L / a;
         ext above = r, current = 1.0L;
         for (int k = n - 1; k >= 1; --k) {
-            ext below = ext(2 * k) / a * current - above;
+            ext below = ext(k) * two_inv * current - above;
             above = current;
             current = below;
         }
-        ext scale = x87::fabs(current) > x87::fabs(above) ? j0_core(a) / current : j1_core(a) / above;
+        ext j0, j1;
+        if (a > 4.0) asymptotic01(a, false, &j0, &j1);
+        else j0 = j0_core(a), j1 = j1_core(a);
+        ext scale = x87::fabs(current) > x87::fabs(above) ? j0 / current : j1 / above;
         v = r * scale;
     }
     return (x < 0 && (n & 1)) ? -v : v;
 }
 
 ext yn_core(int n, double x) {
-    ext previous, current;
+    ext previous, current, two_inv = 2.0L / x;
     if (x > 4.0) asymptotic01(x, true, &previous, &current);
     else previous = y0_core(x), current = y1_core(x);
     for (int k = 1; k < n && !overflows(current); ++k) {
-        ext next = ext(2 * k) / x * current - previous;
+        ext next = ext(k) * two_inv * current - previous;
         previous = current;
         current = next;
     }

@@ -215,3 +215,5 @@ ROUTINE pow
         leave
         ret
 END_ROUTINE pow, 5
+
+        .section .note.GNU-stack, "", @progbits

@@ -31,6 +31,7 @@ const char *routine_name(uint32_t routine) { return routine < kRoutineCount ? kN
 uint64_t bits(double v) { return __builtin_bit_cast(uint64_t, v); }
 bool is_nan(double v) { return (bits(v) & 0x7FFFFFFFFFFFFFFFull) > kDblPosInfBits; }
 bool is_snan(double v) { return is_nan(v) && !(bits(v) & 0x0008000000000000ull); }
+double quiet(double v) { return __builtin_bit_cast(double, bits(v) | 0x0008000000000000ull); }
 bool is_inf(double v) { return (bits(v) & 0x7FFFFFFFFFFFFFFFull) == kDblPosInfBits; }
 bool negative(double v) { return (bits(v) >> 63) && v != 0.0; }   // "x < 0": sign set, not zero
 int biased_exponent(double v) { return int(bits(v) >> 52) & 0x7FF; }
@@ -115,8 +116,9 @@ Outcome pow_infinite(double x, double y) {
 
 Outcome default_result(uint32_t routine, uint32_t kind, double x, double y) {
     bool y_double = second_kind(routine) == kDouble;
-    if (is_snan(x)) return {x, EDOM};
-    if (y_double && is_snan(y)) return {y, EDOM};
+    // A signalling NaN comes back quiet: loading it would raise again.
+    if (is_snan(x)) return {quiet(x), EDOM};
+    if (y_double && is_snan(y)) return {quiet(y), EDOM};
     if (is_nan(x)) return {x, EDOM};
     if (y_double && is_nan(y)) return {y, EDOM};
     switch (routine) {

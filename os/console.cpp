@@ -1,5 +1,6 @@
 // Console input and output: _getch, _getche, _kbhit, _ungetch, _putch,
-// _cputs, _cgets and the lock-free forms __getche, __ungetch, __cputs.
+// _cputs, _cgets, _cprintf, _cscanf and the lock-free forms __getche,
+// __ungetch, __cputs (which the formatting engines use for the console).
 //
 // The keyboard and screen are the host's keyboard handle 0 and video handle
 // 0.  Every function takes the console lock; the one pushed-back character
@@ -8,6 +9,8 @@
 // console-input guard, so a signal arriving meanwhile ends the wait with
 // the host's interrupted code (errno 60) and reaches the program when the
 // function returns.
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include "runtime/crt.h"
 #include "runtime/exceptions.h"
@@ -213,6 +216,30 @@ char *_cgets(char *buffer) {
     memcpy(buffer + 2, work, n);
     buffer[2 + n] = 0;
     return buffer + 2;
+}
+
+/* _cprintf */
+int _cprintf(const char *format, ...) {
+    CrtGuard guard;
+    if (!lock_console()) return -1;
+    va_list ap;
+    va_start(ap, format);
+    int n = __dofmto(3, nullptr, format, ap, 1);
+    va_end(ap);
+    unlock_console("_cprintf");
+    return n;
+}
+
+/* _cscanf */
+int _cscanf(const char *format, ...) {
+    CrtGuard guard;
+    if (!lock_console()) return -1;
+    va_list ap;
+    va_start(ap, format);
+    int n = __goscan(2, nullptr, format, ap, 1);
+    va_end(ap);
+    unlock_console("_cscanf");
+    return n;
 }
 
 }  // extern "C"

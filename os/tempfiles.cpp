@@ -92,11 +92,15 @@ uint32_t disk_state(const char *name) {
 int new_name(char *buffer, const char *extension) {
     RuntimeGlobals &g = _crt_globals;
     uint32_t rc = _io_lock(&g.memfile_dir_lock);
-    if (rc != 0) return os_host_fail(rc), 1;
+    if (rc != 0) {
+        os_host_fail(rc);
+        return 1;
+    }
     rc = _io_lock(&g.tmpname_lock);
     if (rc != 0) {
         _io_unlock(&g.memfile_dir_lock, "_NewName");
-        return os_host_fail(rc), 1;
+        os_host_fail(rc);
+        return 1;
     }
     char *tail = buffer + strlen(buffer);
     uint32_t counter = g.tmpname_counter % kCounterWrap, start = counter;
@@ -130,7 +134,10 @@ char *make_tmpnam(char *buffer) {
     if (!buffer) {
         CrtLocalData *d = _crt_local_data();
         if (!d->tmpnam_buf) d->tmpnam_buf = static_cast<char *>(malloc(kPathMax));
-        if (!d->tmpnam_buf) return os_fail(13), nullptr;
+        if (!d->tmpnam_buf) {
+            os_fail(13);
+            return nullptr;
+        }
         buffer = d->tmpnam_buf;
     }
     tmp_directory(buffer);
@@ -148,7 +155,10 @@ FILE *open_temporary() {
     char dir[kPathMax];
     size_t n = tmp_directory(dir);
     char *name = static_cast<char *>(malloc(n + 13));
-    if (!name) return os_fail(13), nullptr;
+    if (!name) {
+        os_fail(13);
+        return nullptr;
+    }
     memcpy(name, dir, n + 1);
     FILE *f = new_name(name, ".CTF") == 0 ? _OpenStream(name, &ms, 1, nullptr) : nullptr;
     free(name);
@@ -185,12 +195,18 @@ bool tempnam_directory(const char *arg, char *dir) {
 int tempnam_state(const char *name) {
     LibSem *lock = &_crt_globals.memfile_dir_lock;
     uint32_t rc = _io_lock(lock);
-    if (rc != 0) return os_host_fail(rc), 2;
+    if (rc != 0) {
+        os_host_fail(rc);
+        return 2;
+    }
     bool memory = _CheckIfMem(name) != nullptr;
     _io_unlock(lock, "tempnam");
     if (memory) return 1;
     uint32_t state = disk_state(name);
-    if (state > 1) return os_host_fail(state), 2;
+    if (state > 1) {
+        os_host_fail(state);
+        return 2;
+    }
     return int(state);
 }
 
@@ -201,7 +217,10 @@ char *make_tempnam(const char *arg, const char *prefix) {
     size_t plen = strlen(prefix);
     size_t size = (plen < 8 ? 8 : plen) + strlen(dir) + 6;
     char *result = static_cast<char *>(malloc(size));
-    if (!result) return os_fail(13), nullptr;
+    if (!result) {
+        os_fail(13);
+        return nullptr;
+    }
     if (plen >= 8) {
         _makepath(result, nullptr, dir, prefix, ".C2T");
         if (tempnam_state(result) == 0) return result;
@@ -240,7 +259,10 @@ FILE *tmpfile(void) {
     CrtGuard guard;
     LibSem *list = &_crt_globals.stream_list_lock;
     uint32_t rc = _io_lock(list);
-    if (rc != 0) return os_host_fail(rc), nullptr;
+    if (rc != 0) {
+        os_host_fail(rc);
+        return nullptr;
+    }
     FILE *f = open_temporary();
     _io_unlock(list, "tmpfile");
     return f;

@@ -80,12 +80,11 @@ int _rx_execute(CollateCategory *co, const regex_t *re, const char *string, size
     mx.stack_floor = stack_floor(static_cast<const char *>(__builtin_frame_address(0)));
     mx.steps = 0;
     mx.step_budget = kStepBudget;
-    MatchState fresh;
-    memset(&fresh, 0, sizeof fresh);
-    fresh.flags = re->cflags | eflags;
-    fresh.string_start = string;
-    fresh.collation = co;
-    MatchState st = fresh;
+    MatchState st;
+    memset(&st, 0, sizeof st);
+    st.flags = re->cflags | eflags;
+    st.string_start = string;
+    st.collation = co;
     const uint8_t *first = re->first_bytes;
     const char *p = string;
     int r = REG_NOMATCH;
@@ -101,7 +100,11 @@ int _rx_execute(CollateCategory *co, const regex_t *re, const char *string, size
         if (!*p && !first[0]) break;
         r = match(&mx, re->code, p, &st);
         if (r != REG_NOMATCH || !*p) break;
-        if (mx.has_groups) st = fresh;
+        if (mx.has_groups) {
+            // A failed attempt may have left group text behind.
+            memset(st.counts, 0, sizeof st.counts);
+            memset(st.groups, 0, sizeof st.groups);
+        }
         p += tm_char_length(&mx.tm, p);
     }
     if (r == kBolNever) return REG_NOMATCH;

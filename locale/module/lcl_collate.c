@@ -76,6 +76,13 @@ static size_t lcl_strxfrm(LclCollate *co, char *dst, const char *src, size_t n, 
         }
         LclCursor c = {(const unsigned char *)src, 0, 0, level};
         unsigned w;
+        if (lcl_width[level] == 1) {
+            while ((w = lcl_weight(&c)) != 0) {
+                if (dst && len < n) dst[len] = (char)(w + 2);
+                ++len;
+            }
+            continue;
+        }
         while ((w = lcl_weight(&c)) != 0) {
             if (dst && len + 1 < n) {
                 dst[len] = (char)(w / 254 + 2);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "harness.h"
+#include "locale/lcpeek.h"
 
 static void check(int line, const char *got, int got_ret, const char *want, int want_ret) {
     char num[24];
@@ -297,6 +298,26 @@ int main(void) {
         T("123456", 6, "%'d", 123456);
         lc->thousands_sep = sep;
         lc->grouping = grouping;
+    }
+
+    /* the decimal point of the current numeric category, both ways */
+    {
+        void **numeric = lp_symbol("CurrentNumeric");
+        CHECK(numeric != 0);
+        if (numeric) {
+            const char **point = &LP(*numeric, 20, const char *);
+            const char *saved = *point;
+            *point = ",";
+            T("1,50", 4, "%.2f", 1.5);
+            T("2,500000e+00", 12, "%e", 2.5);
+            T("1,", 2, "%#.0f", 1.0);
+            CHECK(strtod("2,5", 0) == 2.5);
+            double d = 0;
+            CHECK_EQ(sscanf("3,25", "%lf", &d), 1);
+            CHECK(d == 3.25);
+            CHECK(strtod("2.5", 0) == 2.0);
+            *point = saved;
+        }
     }
 
     /* the "%.17g" and "%.16e" round trip over many doubles */

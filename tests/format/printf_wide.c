@@ -47,6 +47,27 @@ int main(void) {
         CHECK_EQ(big[0], 0x8140);
         CHECK_EQ(big[1], 'z');
     }
+    /* "%S" budgets: p wide characters and p bytes, p * MB_CUR_MAX with "#";
+     * a character that would pass the budget is dropped */
+    {
+        static const wchar_t ws[] = {0x8140, 'a', 'b', 0};
+        char out[32];
+        CHECK_EQ(sprintf(out, "%.3S|", ws), 4);
+        CHECK_STR(out, "\x81\x40" "a|");
+        CHECK_EQ(sprintf(out, "%#.2S|", ws), 4);
+        CHECK_STR(out, "\x81\x40" "a|");
+        CHECK_EQ(sprintf(out, "%.1S|", ws), 1);
+        CHECK_STR(out, "|");
+        CHECK_EQ(sprintf(out, "%S|", ws), 5);
+        CHECK_STR(out, "\x81\x40" "ab|");
+        CHECK_EQ(sprintf(out, "%C|", (wchar_t)0x8140), 3);
+        CHECK_STR(out, "\x81\x40|");
+        /* a wide character without a multibyte form: the error marker,
+         * nothing printed and nothing counted */
+        CHECK_EQ(sprintf(out, "x%Cy", (wchar_t)0x8100), 2);
+        CHECK_STR(out, "xy");
+    }
+
     /* bad input */
     CHECK_EQ(_swprintf_ansi(b, 64, (const wchar_t *)0), -1);
     CHECK_EQ(_swprintf_ansi((wchar_t *)0, 64, L"x"), -1);

@@ -16,7 +16,7 @@ struct mode_spec {
     unsigned blksize;
     unsigned flags;         /* 1 variable, 2 lrecl defaulted, 4 blksize defaulted, 8 recfm defaulted */
 };
-int _Fmprs(const char *mode, struct mode_spec *spec);
+int _Fmprs(const char *mode, struct mode_spec *parsed);
 
 struct mode_case {
     const char *mode;

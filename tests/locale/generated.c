@@ -6,6 +6,7 @@
 #include <ctype.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <monetary.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -19,6 +20,7 @@ typedef struct {
     unsigned classes[256];
     int upper[256], lower[256];
     const char *ftime[6];
+    const char *money[24];
     int word_count;
     const char *words[200];
     const char *order;
@@ -86,6 +88,18 @@ static void check_locale(const GlibcLocale *g) {
         strftime(buf, sizeof buf, kFormats[i], &tm);
         if (strcmp(buf, g->ftime[i]) != 0) mismatch(g->name, "strftime", i, buf, g->ftime[i]);
     }
+    static const char *const mformats[] = {"%n", "%i", "%=*#6.2n", "%!n", "%^n", "%-16n|", "%16n|", "%#3n"};
+    static const double values[] = {1234.567, -1234.567, 0.25};
+    /* "%i" and the left precisions are compared in strfmon.c instead: this
+     * library writes int_curr_symbol as it stands and keeps no place for a
+     * sign in a left precision, as its strfmon rules say. */
+    for (int f = 0; f < 8; ++f)
+        for (int v = 0; v < 3; ++v) {
+            if (f == 1 || f == 2 || f == 7) continue;
+            char buf[256];
+            if (strfmon(buf, sizeof buf, mformats[f], values[v]) < 0) strcpy(buf, "(error)");
+            if (strcmp(buf, g->money[f * 3 + v]) != 0) mismatch(g->name, mformats[f], v, buf, g->money[f * 3 + v]);
+        }
     int n = g->word_count;
     static char keys[200][256];
     for (int i = 0; i < n; ++i) CHECK(strxfrm(keys[i], g->words[i], sizeof keys[i]) < sizeof keys[i]);

@@ -24,3 +24,16 @@ add_custom_command(OUTPUT ${ZEP_LCL_TEST_DIR}/CORRUPT.LCL
   DEPENDS ${ZEP_LCL_TEST_DIR}/TESTLOC.LCL
   COMMENT "CORRUPT.LCL")
 add_custom_target(zep_test_locale_modules ALL DEPENDS ${ZEP_LCL_TEST_MODULES} ${ZEP_LCL_TEST_DIR}/CORRUPT.LCL)
+
+# Catalogs for the catalog tests: demo.cat from its source, and files that
+# are not whole catalogs (written by the test itself).
+add_custom_command(OUTPUT ${ZEP_LCL_TEST_DIR}/demo.cat
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEP_LCL_TEST_DIR}
+  COMMAND $<TARGET_FILE:catc> -o ${ZEP_LCL_TEST_DIR}/demo.cat ${CMAKE_SOURCE_DIR}/tests/locale/catalogs/demo.msg
+  DEPENDS catc ${CMAKE_SOURCE_DIR}/tests/locale/catalogs/demo.msg
+  COMMENT "catc demo.msg")
+add_custom_target(zep_test_catalogs ALL DEPENDS ${ZEP_LCL_TEST_DIR}/demo.cat)
+
+# The data compilers' messages for malformed sources.
+add_test(NAME locale.tools_errors COMMAND sh ${CMAKE_SOURCE_DIR}/tests/locale/tools_errors.sh
+  ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/tests/locale)

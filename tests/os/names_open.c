@@ -1,6 +1,8 @@
 /* remove and rename over memory files and open files; _fstat; _access and
  * _utime against the host's sharing and read-only rules. */
+#include <direct.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
@@ -137,6 +139,43 @@ static void test_fstat_devices(void) {
     CHECK_EQ(errno, 43);
 }
 
+/* The creation mask applies when the handle layer creates a file; names of
+ * 260 characters and more are refused without touching anything. */
+static void test_mask_and_long_names(void) {
+    struct stat s;
+    CHECK_EQ(_umask(128), 0);                      /* no writing for new files */
+    int h = _open("masked.txt", O_CREAT | O_WRONLY, 384);
+    CHECK(h >= 0);
+    if (h >= 0) {
+        CHECK_EQ(_write(h, "x", 1), 1);            /* the creating handle writes */
+        _close(h);
+    }
+    CHECK_EQ(_stat("masked.txt", &s), 0);
+    CHECK_EQ(s.st_mode, 0x8100);
+    CHECK_EQ(_umask(384), 128);
+    CHECK_EQ(_chmod("masked.txt", 384), 0);
+    CHECK_EQ(remove("masked.txt"), 0);
+
+    static char longname[300];
+    memset(longname, 'n', 260);
+    longname[260] = 0;
+    static const struct { int which, err; } cases[] = {{0, 23}, {1, 24}, {2, 23}, {3, 23}, {4, 23}, {5, 23}};
+    for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        errno = 0;
+        int r = 0;
+        switch (cases[i].which) {
+        case 0: r = _stat(longname, &s); break;
+        case 1: r = _mkdir(longname); break;
+        case 2: r = remove(longname); break;
+        case 3: r = rename(longname, "x") ? -1 : 0; break;
+        case 4: r = _access(longname, 0); break;
+        case 5: r = _chdir(longname); break;
+        }
+        CHECK_EQ(r, -1);
+        CHECK_EQ(errno, cases[i].err);
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc > 1 && strcmp(argv[1], "pipe") == 0) {
         /* Standard input is a pipe here. */
@@ -150,6 +189,7 @@ int main(int argc, char **argv) {
     test_memory_names();
     test_open_disk_files();
     test_fstat_devices();
+    test_mask_and_long_names();
     /* The program's Linux name: drive C is the root. */
     for (char *p = self; *p; ++p)
         if (*p == '\\') *p = '/';

@@ -20,6 +20,14 @@ static int child(int argc, char **argv) {
     DosGetInfoBlocks(&tib, &pib);
     const char *line = pib->command + strlen(pib->command) + 1;
     if (strcmp(argv[2], "exit") == 0) return argc > 3 ? (argv[3][0] - '0') * 10 + (argv[3][1] - '0') : 0;
+    if (strcmp(argv[2], "segv") == 0) {
+        volatile int *nowhere = 0;
+        *nowhere = 1;                          /* dies of SIGSEGV */
+    }
+    if (strcmp(argv[2], "sleep") == 0) {
+        DosSleep(10000);                       /* until it is killed */
+        return 0;
+    }
     if (getenv("ZEPHOST_CMDLINE")) return 20;
     if (strcmp(argv[2], "line") == 0) {
         static const char *const want[] = {"child", "line", "a", "b c", "d\"e", "\\\\x"};
@@ -209,6 +217,41 @@ static void test_wait(void) {
         CHECK_EQ(errno, 35);
         CHECK_EQ(status, deaths[i].code);
     }
+    /* This program as the child, dying of a fault and killed. */
+    pid = start("child segv", 0, EXEC_ASYNCRESULT, &res);
+    status = -1;
+    errno = 0;
+    CHECK_EQ(_cwait(&status, pid, WAIT_CHILD), -1);
+    CHECK_EQ(errno, 35);
+    CHECK_EQ(status, TC_TRAP);
+    pid = start("child sleep", 0, EXEC_ASYNCRESULT, &res);
+    char kill_line[64] = "kill -9 ";
+    char digits[12];
+    int k = 0;
+    for (int v = pid; v; v /= 10) digits[k++] = (char)('0' + v % 10);
+    size_t len = strlen(kill_line);
+    while (k) kill_line[len++] = digits[--k];
+    kill_line[len] = 0;
+    CHECK_EQ(fx_sh(kill_line), 0);
+    status = -1;
+    errno = 0;
+    CHECK_EQ(_cwait(&status, pid, WAIT_CHILD), -1);
+    CHECK_EQ(errno, 35);
+    CHECK_EQ(status, TC_KILLPROCESS);
+    RESULTCODES sync;
+    start("child segv", 0, EXEC_SYNC, &sync);   /* the host's codes for it */
+    CHECK_EQ(sync.codeTerminate, TC_TRAP);
+    CHECK_EQ(sync.codeResult, 11);
+
+    /* Not waiting: 129 while the child runs, then its ending. */
+    pid = start_sh("sleep 0.2");
+    uint32_t ended = 0;
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_NOWAIT, &res, &ended, (uint32_t)pid), ERROR_CHILD_NOT_COMPLETE);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, (uint32_t)pid), 0);
+    CHECK_EQ(ended, pid);
+    CHECK_EQ(res.codeTerminate, TC_EXIT);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, 0), ERROR_WAIT_NO_CHILDREN);
+    CHECK_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, 1), ERROR_NO_CHILD_PROCESS);
     CHECK(_getpid() > 1);
     HostThreadInfo *tib;
     HostProcessInfo *pib;

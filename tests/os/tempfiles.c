@@ -214,14 +214,66 @@ static void test_tempnam(void) {
     _putenv("TMP=");
 }
 
+/* Four threads making names at once: every name is different (the
+ * counter moves under its lock). */
+enum { THREADS = 4, NAMES = 150 };
+static char names[THREADS][NAMES][16];
+static char *buffers[THREADS];
+
+static void maker(void *arg) {
+    int t = (int)(long)arg;
+    for (int i = 0; i < NAMES; ++i) {
+        char *p = tmpnam(0);
+        buffers[t] = p;
+        if (p) strcpy(names[t][i], p);
+    }
+}
+
+static int compare(const void *a, const void *b) { return strcmp((const char *)a, (const char *)b); }
+
+static void test_threads(void) {
+    int tids[THREADS];
+    for (int t = 0; t < THREADS; ++t) tids[t] = _beginthread(maker, 0, 65536, (void *)(long)t);
+    for (int t = 0; t < THREADS; ++t)
+        if (tids[t] > 0) ZhWaitThread((uint32_t)tids[t]);
+    qsort(names, THREADS * NAMES, sizeof names[0][0], compare);
+    int repeated = 0;
+    for (int i = 1; i < THREADS * NAMES; ++i) repeated += strcmp(names[0][i - 1], names[0][i]) == 0;
+    CHECK_EQ(repeated, 0);
+    CHECK(names[0][0][0] == '.');
+    for (int t = 0; t < THREADS; ++t) CHECK(buffers[t] != 0);
+}
+
+/* A temporary file left open is removed when the program ends. */
+static void test_removed_at_exit(const char *self) {
+    char args[300];
+    size_t n = strlen(self) + 1;
+    memcpy(args, self, n);
+    strcpy(args + n, "leave");
+    args[n + 6] = 0;
+    RESULTCODES res;
+    char fail[260];
+    CHECK_EQ(DosExecPgm(fail, sizeof fail, EXEC_SYNC, args, 0, &res, self), 0);
+    CHECK_EQ(res.codeResult, 0);
+    CHECK_EQ(count_files("*.CTF"), 0);
+}
+
 int main(int argc, char **argv) {
+    if (argc > 1 && strcmp(argv[1], "leave") == 0) {
+        FILE *f = tmpfile();                       /* in the directory of the parent */
+        return f && count_files("*.CTF") == 1 && fputs("left open", f) >= 0 ? 0 : 1;
+    }
+    char self[260];
+    _fullpath(self, argv[0], sizeof self);
     fx_enter(argc > 1 ? argv[1] : "tempfiles");
     if (argc > 1 && strcmp(argv[1], "memory") == 0) {
         test_tmpfile_memory();
     } else {
         test_tmpnam();
+        test_threads();
         test_tmp_rule();
         test_tmpfile_disk();
+        test_removed_at_exit(self);
         test_tempnam();
     }
     fx_leave();

@@ -137,6 +137,22 @@ int main(void) {
     CHECK_EQ(regexec(&re, long_text, 0, 0, 0), REG_NOMATCH);
     regfree(&re);
 
+    /* An open interval stops at 255 occurrences. */
+    memset(long_text, 'a', 300);
+    regmatch_t m[1];
+    CHECK_EQ(regcomp(&re, "a{2,}", REG_EXTENDED), 0);
+    CHECK_EQ(regexec(&re, long_text, 1, m, 0), 0);
+    CHECK_EQ(m[0].rm_eo - m[0].rm_so, 255);
+    regfree(&re);
+    CHECK_EQ(regcomp(&re, "a\\{2,\\}", 0), 0);
+    CHECK_EQ(regexec(&re, long_text, 1, m, 0), 0);
+    CHECK_EQ(m[0].rm_eo, 255);
+    regfree(&re);
+    CHECK_EQ(regcomp(&re, "a*", 0), 0);
+    CHECK_EQ(regexec(&re, long_text, 1, m, 0), 0);
+    CHECK_EQ(m[0].rm_eo, 300);
+    regfree(&re);
+
     /* Brackets: the 32-byte set; negation drops byte 0 and, under
      * REG_NEWLINE, the newline; REG_ICASE adds the other case. */
     CHECK_EQ(regcomp(&re, "[a-cx]", 0), 0);

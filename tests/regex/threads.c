@@ -46,6 +46,10 @@ int main(void) {
     for (int i = 0; i < 30000 && __atomic_load_n(&done, __ATOMIC_ACQUIRE) < THREADS; ++i) DosSleep(1);
     CHECK_EQ(done, THREADS);
     CHECK_EQ(mismatches, 0);
+    /* Let the workers finish ending before the process ends: an exit that
+     * overtakes a thread inside _endthread can hang in the host's
+     * termination of that thread. */
+    DosSleep(200);
     regfree(&shared);
     return TEST_DONE();
 }

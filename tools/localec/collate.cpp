@@ -156,7 +156,7 @@ CollateData compile_collate(const Charmap &cm, const Category &cat, const std::v
         std::vector<uint64_t> level[kLevels];
     };
     std::vector<Raw> raws;
-    std::set<uint64_t> used;
+    std::set<uint64_t> used[kLevels];
     for (const auto &[bytes, u] : cm.to_ucs) {
         uint32_t wc;
         if (!wide_of(bytes, &wc) || wc == 0) continue;
@@ -182,21 +182,24 @@ CollateData compile_collate(const Charmap &cm, const Category &cat, const std::v
                 }
             }
         }
-        for (int k = 0; k < kLevels; ++k) used.insert(r.level[k].begin(), r.level[k].end());
+        for (int k = 0; k < kLevels; ++k) used[k].insert(r.level[k].begin(), r.level[k].end());
         raws.push_back(std::move(r));
     }
-    std::map<uint64_t, uint16_t> dense;
-    uint32_t next = 0;
-    for (uint64_t v : used) {
-        if (++next > 0xFFFE) fatal("LC_COLLATE", "too many distinct weights");
-        dense[v] = uint16_t(next);
-    }
+    // Dense weights per level, in the order of the source.
+    std::map<uint64_t, uint16_t> dense[kLevels];
     CollateData d;
-    d.max_weight = uint16_t(next);
+    for (int k = 0; k < kLevels; ++k) {
+        uint32_t next = 0;
+        for (uint64_t v : used[k]) {
+            if (++next > 0xFFFD) fatal("LC_COLLATE", "too many distinct weights");
+            dense[k][v] = uint16_t(next);
+        }
+        d.max_weight[k] = uint16_t(next);
+    }
     for (const Raw &r : raws) {
         CharWeights cw;
         for (int k = 0; k < kLevels; ++k)
-            for (uint64_t v : r.level[k]) cw.level[k].push_back(dense[v]);
+            for (uint64_t v : r.level[k]) cw.level[k].push_back(dense[k][v]);
         d.chars[r.wc] = std::move(cw);
     }
     return d;

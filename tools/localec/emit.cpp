@@ -120,12 +120,19 @@ void write_collate(std::ostream &o, const Module &m) {
     o << "static const unsigned char lcl_lead[256] = {";
     for (int b = 0; b < 256; ++b) o << (b % 32 ? "" : "\n  ") << (m.charmap->lead[b] ? 1 : 0) << ",";
     o << "\n};\n";
-    // Weight pool and per-character entries; entry 0 is the unknown character.
+    // Weight pool and per-character entries; entry 0 is the unknown
+    // character, after everything at every level.  A level whose weights
+    // fit a byte of a strxfrm key (2..255) takes one byte per weight.
     std::vector<uint16_t> pool;
     std::ostringstream cw;
-    uint16_t unknown = uint16_t(d.max_weight + 1);
-    pool.push_back(unknown);
-    cw << "  {{0, 0, 0, 0}, {1, 1, 1, 1}},\n";
+    uint16_t unknown = uint16_t(d.max_weight[0] + 1);
+    o << "static const unsigned char lcl_width[LCL_LEVELS] = {";
+    for (int l = 0; l < kLevels; ++l) {
+        pool.push_back(uint16_t(d.max_weight[l] + 1));
+        o << (l ? ", " : "") << (d.max_weight[l] + 1 <= 253 ? 1 : 2);
+    }
+    o << "};\n";
+    cw << "  {{0, 1, 2, 3}, {1, 1, 1, 1}},\n";
     std::map<uint32_t, uint32_t> index;
     std::map<std::vector<uint16_t>, uint32_t> shared;  // identical weight lists share pool space
     uint32_t n = 1;

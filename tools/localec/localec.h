@@ -91,7 +91,7 @@ struct CharWeights {
 struct CollateData {
     // Per wide value of the map: its weights; weights are dense from 1.
     std::map<uint32_t, CharWeights> chars;
-    uint16_t max_weight = 0;
+    uint16_t max_weight[kLevels] = {};   // per level; weights of a level are dense from 1
 };
 CollateData compile_collate(const Charmap &cm, const Category &cat, const std::vector<std::string> &dirs);
 

@@ -3,7 +3,7 @@
  * screen is stdout.  Driven by tests/console/pty_driver through a
  * pseudo-terminal or pipes.
  *
- *   getch getche kbhit ungetch:N putch:N cputs:TEXT cgets:N cputs64k
+ *   getch getche kbhit ungetch:N putch:N cputs:TEXT cgets:N cputs64k cprintf cscanf
  */
 #include <conio.h>
 #include <errno.h>
@@ -73,6 +73,20 @@ int main(int argc, char **argv)
             int r = _cputs(text);
             report(a, r, r != 0);
             free(block);
+        } else if (!strcmp(a, "cprintf")) {
+            report(a, _cprintf("[%5.2f|%d|%s|%x]", 3.14159, 42, "ok", 255), 0);
+        } else if (!strcmp(a, "cscanf")) {
+            int n = -7;
+            char word[16] = "";
+            int r = _cscanf("%d %15s", &n, word);
+            report(a, r, r < 0);
+            char line[64] = "cscanf.values=";
+            char num[16];
+            strcat(line, _itoa(n, num, 10));
+            strcat(line, ",");
+            strcat(line, word);
+            strcat(line, "\n");
+            say(line);
         } else if (!strcmp(a, "cgets")) {
             char buf[260];
             buf[0] = (char)number(arg);

@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <monetary.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -95,6 +96,17 @@ int main(int argc, char **argv) {
         cstr(buf);
         printf(",");
     }
+    printf("\n  },\n  {");
+    static const char *const mformats[] = {"%n", "%i", "%=*#6.2n", "%!n", "%^n", "%-16n|", "%16n|", "%#3n"};
+    static const double values[] = {1234.567, -1234.567, 0.25};
+    for (unsigned f = 0; f < sizeof mformats / sizeof mformats[0]; ++f)
+        for (unsigned v = 0; v < 3; ++v) {
+            char buf[256];
+            if (strfmon(buf, sizeof buf, mformats[f], values[v]) < 0) strcpy(buf, "(error)");
+            printf("\n    ");
+            cstr(buf);
+            printf(",");
+        }
     printf("\n  },\n  %d,\n  {", nw);
     for (int i = 0; i < nw; ++i) { printf(i % 6 ? " " : "\n    "); cstr(words[i]); printf(","); }
     printf("\n  },\n  \"");
