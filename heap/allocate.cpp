@@ -54,7 +54,7 @@ void *heap_allocate(UserHeap *h, size_t n) {
     char *block = pool_pop(h, total);
     bool whole = false;
     if (!block && h->root.size < total) {
-        if (h == g_cache_heap) heap_cache_reclaim(h);   // cached blocks first
+        if (h == g_cache_heap) heap_cache_reclaim(h);   // idle cached blocks first, when many
         if (h->get_more && h->root.size < total) whole = grow(h, total, n);
         if (h->root.size < total) return nullptr;
     }

@@ -24,11 +24,12 @@ void cache_take(ThreadCache *c) {
     while (!cache_try_take(c)) DosSleep(0);
 }
 
-// Growth first empties the caches when they hold more than this share of
-// the heap (1/n).
-constexpr uint32_t kReclaimShare = 2;
+// Growth first empties the idle caches when they hold more than this share
+// of the heap (1/n): only then, since each emptying sends the blocks
+// through the tree again; the per-thread budget bounds them otherwise.
+constexpr uint32_t kReclaimShare = 1;
 
-uint32_t refill_count(uint32_t total) { return total <= 256 ? 8 : total <= 1024 ? 8 : 4; }
+uint32_t refill_count(uint32_t total) { return total <= 256 ? 16 : total <= 1024 ? 8 : 4; }
 
 // The cache's hit counts become the heap's (heap lock held).
 void settle_counts(UserHeap *h, ThreadCache *c) {
@@ -122,7 +123,9 @@ void *cache_refill(UserHeap *h, uint32_t total, size_t n) {
     CacheClass &k = c->cls[total >> 4];
     // The batch: one block for the caller, the others into the class.
     void *result = heap_allocate(h, n);
-    for (uint32_t i = 1; result && i < refill_count(total) && k.count < cache_limit(total); ++i) {
+    for (uint32_t i = 1; result && i < refill_count(total) && k.count < cache_limit(total) &&
+                         c->bytes + total <= kCacheBudget;
+         ++i) {
         void *p = heap_allocate(h, total - sizeof(TrackedHeader));
         if (!p) break;
         h->alloc_count--;
@@ -147,7 +150,24 @@ void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
     if (c) {
         settle_counts(h, c);
         CacheClass &k = c->cls[total >> 4];
-        evict(h, c, k, total, k.count / 2);
+        if (c->bytes + total > kCacheBudget) {
+            // Over the budget: the biggest classes give back half of what
+            // they hold until a quarter of the budget is free; the block
+            // then stays in the cache.
+            for (uint32_t i = kCacheClasses - 1; i >= 2 && c->bytes > kCacheBudget / 4 * 3; --i)
+                if (c->cls[i].count) evict(h, c, c->cls[i], i << 4, (c->cls[i].count + 1) / 2);
+        } else {
+            evict(h, c, k, total, k.count / 2);
+        }
+        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
+            static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
+            k.slot[k.count++] = ptr;
+            c->bytes += total;
+            c->pending_frees++;
+            heap_unlock(h, "free", __LINE__);
+            cache_give(c);
+            return;
+        }
     }
     heap_release(ptr);
     heap_unlock(h, "free", __LINE__);
@@ -249,7 +269,10 @@ void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
         if (new_total > old_total && new_total <= kCacheMaxTotal && c && cache_try_take(c)) {
             CacheClass &k = c->cls[new_total >> 4];
             void *p = k.count ? k.slot[--k.count] : nullptr;
-            if (p) c->pending_allocs++;
+            if (p) {
+                c->pending_allocs++;
+                c->bytes -= new_total;
+            }
             cache_give(c);
             if (p) {
                 static_cast<uint32_t *>(p)[-2] = uint32_t(size);

@@ -19,6 +19,7 @@
 
 constexpr uint32_t kCacheMaxTotal = 4096;
 constexpr uint32_t kCachedSize = 0xFFFFFFF0u;   // stored size of a cached block
+constexpr uint32_t kCacheBudget = 4 * 1024 * 1024;   // block bytes one thread's cache holds at most
 
 // A class keeps its blocks' caller pointers in a stack of its own inside
 // the cache, so that neither a hit nor a refill touches the blocks.
@@ -86,7 +87,7 @@ inline void *cache_malloc(UserHeap *h, size_t n) {
 
 // How many blocks of a class a cache keeps: few of the big ones, so that
 // cached memory stays a small part of what a program holds.
-inline uint32_t cache_limit(uint32_t total) { return total <= 256 ? 32u : total <= 1024 ? 32u : 16u; }
+inline uint32_t cache_limit(uint32_t total) { return total <= 256 ? 64u : total <= 1024 ? 32u : 16u; }
 
 // The block total of a caller's tracked block of the cache heap that the
 // cache may take, or 0.
@@ -117,7 +118,7 @@ inline bool cache_free(UserHeap *h, void *ptr) {
     ThreadCache *c = tl_cache;
     if (__builtin_expect(c && cache_try_take(c), 1)) {
         CacheClass &k = c->cls[total >> 4];
-        if (k.count < cache_limit(total)) {
+        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
             static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
             k.slot[k.count++] = ptr;
             c->bytes += total;

@@ -56,6 +56,7 @@ int fwscanf(struct _FCB *stream, const wchar_t *format, ...);
 int wscanf(const wchar_t *format, ...);
 int vfwscanf(struct _FCB *stream, const wchar_t *format, va_list args);
 int vwscanf(const wchar_t *format, va_list args);
+int fwide(struct _FCB *stream, int mode);
 
 /* wide numbers */
 long wcstol(const wchar_t *s, wchar_t **end, int base);

@@ -42,6 +42,7 @@ int _InitFCB(FILE **slot, NameSpec *ns, ModeSpec *ms) {
     } else {
         f->flags &= FL_STATIC;
         f->oflags = 0;
+        f->orientation = 0;
         f->ind = 0;
         f->ungot_count = 0;
     }

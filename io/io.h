@@ -85,6 +85,7 @@ struct _FCB {
     uint32_t buffering;      // BUF_*
     uint8_t flags;           // FL_*
     uint8_t oflags;          // OF_*
+    int8_t orientation;      // fwide: 0 none yet, 1 wide, -1 byte (in the padding)
     uint32_t cached_pos;
     char *buffer;
     MemBlock *mem_block;     // memory streams: the block of the position

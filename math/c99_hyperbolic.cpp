@@ -10,13 +10,13 @@ constexpr ext kLn2 = 0.6931471805599453094172321214581765680755L;
 
 // sinh |x| for 2^-33 <= |x| < 11360.
 ext sinh_core(ext a) {
-    if (a > 40.0L) return exp_core(a - kLn2);
+    if (a > 40.0L) return a < 11000.0L ? 0.5L * exp_core(a) : exp_core(a - kLn2);
     ext e = expm1_core(a);
     return 0.5L * (e + e / (e + 1.0L));
 }
 
 ext cosh_core(ext a) {
-    if (a > 40.0L) return exp_core(a - kLn2);
+    if (a > 40.0L) return a < 11000.0L ? 0.5L * exp_core(a) : exp_core(a - kLn2);
     ext e = exp_core(a);
     return 0.5L * (e + 1.0L / e);
 }

@@ -6,8 +6,14 @@
 #include "runtime/crt.h"
 
 namespace {
-// About a microsecond or two of spinning: longer than a heap operation.
-constexpr int kLockSpins = 2000;
+// Pauses a request spends spinning before it counts itself as a waiter:
+// a few milliseconds at most, far longer than the library holds a lock
+// for its own work.
+constexpr int kLockSpins = 300000;
+constexpr int kLockBackoff = 8192;
+// Then, counted as a waiter, this many polls of the event before a
+// blocking wait.
+constexpr int kLockPolls = 2000;
 }  // namespace
 
 uint32_t _CreateSem(LibSem *lock, bool shared) {
@@ -27,16 +33,26 @@ uint32_t _CloseSem(LibSem *lock) { return DosCloseEventSem(lock->event); }
 // A waiter that loses the claim waits again at once (no sleep): the event
 // stays posted only until the winner resets it.
 uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
-    for (int spin = 0; spin < kLockSpins; ++spin) {
-        __builtin_ia32_pause();
+    // Between looks at the count the spinner backs off, doubling its pause
+    // up to kLockBackoff, so that it leaves the lock's cache line (and the
+    // data the lock guards) to the holder.
+    for (int spin = 0, delay = 1; spin < kLockSpins; spin += delay, delay = delay < kLockBackoff ? delay * 2 : delay) {
+        for (int i = 0; i < delay; ++i) __builtin_ia32_pause();
         int16_t free_count = -1;
         if (lock->count == -1 && __atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false,
                                                              __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
             return 0;
     }
     if (__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0) return 0;
-    for (;;) {
-        uint32_t rc = DosWaitEventSem(lock->event, timeout);
+    // Counted: at first the event is only polled, so that a post finds
+    // this waiter running rather than asleep; then the wait blocks.
+    for (int poll = 0;; ++poll) {
+        bool polling = poll < kLockPolls;
+        uint32_t rc = DosWaitEventSem(lock->event, polling ? 0 : timeout);
+        if (polling && rc == ERROR_TIMEOUT) {
+            for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
+            continue;
+        }
         if (rc == 0) {
             if (__atomic_exchange_n(&lock->claim, uint16_t(1), __ATOMIC_ACQUIRE) == 0) {
                 uint32_t posts;

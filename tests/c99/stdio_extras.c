@@ -103,8 +103,13 @@ int main(void)
         wchar_t ws[8];
         CHECK_EQ(fwscanf(f, L"%d %7ls", &n, ws), 2);
         CHECK(n == 12 && wcscmp(ws, L"wide") == 0);
+        CHECK_EQ(fwide(f, 0), 0);          /* no orientation asked for yet */
+        CHECK_EQ(fwide(f, 5), 1);          /* the first request fixes it */
+        CHECK_EQ(fwide(f, -1), 1);
+        CHECK_EQ(fwide(f, 0), 1);
         fclose(f);
         remove("stdio_extras.tmp");
     }
+    CHECK_EQ(fwide(NULL, 1), 0);
     return TEST_DONE();
 }

@@ -105,7 +105,44 @@ static void test_blocks(void) {
     CHECK_EQ(_heapchk(), _HEAPOK);
 }
 
+/* A shared heap keeps each file name once, in its own memory, sorted. */
+typedef struct Entry { unsigned signature; struct Entry *next; char name[1]; } Entry;
+
+static const char *seen_file;
+static size_t seen_line;
+static int remember_debug_block(const void *o, size_t size, int use, int status, const char *file, size_t line) {
+    (void)o; (void)size; (void)use; (void)status;
+    if (file) { seen_file = file; seen_line = line; }
+    return 0;
+}
+
+static void test_file_names(void) {
+    static char shared_arena[8192] __attribute__((aligned(16)));
+    Heap_t h = _ucreate(shared_arena, sizeof shared_arena, 1, _HEAP_REGULAR | _HEAP_SHARED, NULL, NULL);
+    CHECK(h != NULL);
+    char name[] = "zeta.c";
+    void *a = _debug_umalloc(h, 8, name, 1);
+    void *b = _debug_umalloc(h, 8, "alpha.c", 2);
+    void *c = _debug_umalloc(h, 8, "zeta.c", 3);
+    CHECK(a && b && c);
+    strcpy(name, "XXXX.c");                 /* the heap holds its own copy */
+    Entry *e = (Entry *)HV(h)->file_names;
+    CHECK(e != NULL && ((unsigned)e & 15) == 8);
+    CHECK(e && e->signature == 0xBEEFDDDDu && strcmp(e->name, "alpha.c") == 0);
+    CHECK(e && e->next && strcmp(e->next->name, "zeta.c") == 0 && e->next->next == NULL);
+    seen_file = NULL;
+    CHECK_EQ(_uheap_walk(h, remember_debug_block), _HEAPOK);
+    CHECK(seen_file && strcmp(seen_file, "zeta.c") == 0 && seen_line == 1);   /* the oldest block comes last */
+    __uheap_check(h, "names.c", 4);
+    _debug_free(a, "names.c", 5);
+    _debug_free(b, "names.c", 6);
+    _debug_free(c, "names.c", 7);
+    CHECK_EQ(_uheapchk(h), _HEAPOK);
+    CHECK_EQ(_udestroy(h, 1), 0);
+}
+
 int main(void) {
     test_blocks();
+    test_file_names();
     return TEST_DONE();
 }

@@ -14,6 +14,7 @@
 // zeptest: name=wild_pointer args=wild_pointer exit=3 stderr="does.not.point.to.a.block"
 // zeptest: name=check_not_skipped args=check env=VRTA_HEAP_SKIP=100 exit=3 stderr="guard.word"
 // zeptest: name=qdbg args=qdbg stdout=" 0 failed"
+// zeptest: name=qdbg_stored args=qdbg_stored env=VRTAQDBG=1 stdout=" 0 failed"
 #include <stdlib.h>
 #include <string.h>
 #include <umalloc.h>
@@ -54,6 +55,24 @@ int main(int argc, char **argv) {
         p[5] = 0;
         _debug_umalloc(h, 1, "finder.c", 14);   /* skipped */
         __uheap_check(h, "finder.c", 15);       /* never skipped */
+    } else if (!strcmp(kind, "qdbg_stored")) {
+        /* with VRTAQDBG the messages go to the report area, not the handle */
+        char *q = _debug_malloc(3, "qdbg.c", 7);
+        q[4] = 'x';
+        unsigned *area = _qdbg_heap_check();
+        CHECK_EQ(area[10], 0);
+        CHECK_EQ(area[0], 0x12344321u);
+        CHECK(area[12] >= 2);
+        CHECK_EQ(area[13], 73);                 /* guard overwritten */
+        CHECK_EQ(area[14], 2);                  /* its two inserts */
+        CHECK(memcmp((char *)&area[15], "0x", 2) == 0);
+        CHECK_EQ(area[13 + 91], 156);
+        CHECK(strncmp((char *)&area[13 + 91 + 2], "AAAAAAEF78DDBA", 14) == 0);
+        q[4] = (char)0xBE;
+        area = _qdbg_heap_check();
+        CHECK_EQ(area[10], 1);
+        CHECK_EQ(area[12], 0);
+        return TEST_DONE();
     } else if (!strcmp(kind, "qdbg")) {
         /* the debugger's check of a good default heap, then of a damaged one */
         unsigned *area = _qdbg_heap_check();

@@ -111,11 +111,6 @@ static unsigned long long bits(double v) {
     memcpy(&b, &v, sizeof b);
     return b;
 }
-static double from_bits(unsigned long long b) {
-    double v;
-    memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 #define ANY_NAN 1  /* expectation: some NaN */
 #define INF __builtin_inf()
