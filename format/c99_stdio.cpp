@@ -18,10 +18,14 @@ namespace {
 
 // At most size - 1 characters and a terminator; size 0 stores nothing (the
 // array may then be null).  The result counts every character produced.
+// C99's conversions: the IEEE texts and "%F", the size letters "hh", "ll",
+// "j", "z", "t", and "%a".
+constexpr int kC99Switch = 1 | kFmtC99;
+
 int bounded(char *buf, size_t size, const char *format, va_list ap) {
     char scratch;
-    if (size == 0) return _fmt_to_array(&scratch, 0, format, ap, 0, kTargetArray);
-    return _fmt_to_array(buf, size - 1, format, ap, 0, kTargetArray);
+    if (size == 0) return _fmt_to_array(&scratch, 0, format, ap, kC99Switch, kTargetArray);
+    return _fmt_to_array(buf, size - 1, format, ap, kC99Switch, kTargetArray);
 }
 
 int scan_text(const char *text, const char *format, va_list ap) {

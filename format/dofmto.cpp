@@ -82,12 +82,17 @@ class Tables {
 void fetch(FormatArg &a, va_list &ap) {
     switch (a.type) {
     case kArgShort: a.i = int16_t(va_arg(ap, int)); break;
+    case kArgSignedChar: a.i = int8_t(va_arg(ap, int)); break;
+    case kArgUnsignedChar: a.u = uint8_t(va_arg(ap, unsigned)); break;
+    case kArgLongLong: case kArgUnsignedLongLong: a.q = va_arg(ap, unsigned long long); break;
     case kArgUnsignedShort:
     case kArgWideChar: a.u = uint16_t(va_arg(ap, unsigned)); break;
     case kArgDouble: a.x = va_arg(ap, double); break;
     case kArgLongDouble: a.x = va_arg(ap, long double); break;
     case kArgString: case kArgPointer: case kArgIntPointer: case kArgShortPointer:
-    case kArgLongPointer: case kArgWideString: a.p = va_arg(ap, void *); break;
+    case kArgLongPointer: case kArgWideString: case kArgLongLongPointer: case kArgCharPointer:
+        a.p = va_arg(ap, void *);
+        break;
     default: a.i = va_arg(ap, int); break;
     }
 }
@@ -154,6 +159,9 @@ int dispatch(OutContext *c, FormatRecord &r, const FormatArg *a) {
         [[fallthrough]];
     case 'e': case 'E': case 'f': case 'g': case 'G':
         return _fmt_float(a->x, c, r);
+    case 'a': case 'A':
+        if (r.type == kArgNone) return _fmt_put(c, &r.letter, 1, 0, ' ');
+        return _fmt_hexfloat(a->x, c, r);
     default:
         if (r.type == kArgNone) return _fmt_put(c, &r.letter, 1, 0, ' ');
         return _fmt_convert(c, r, a);

@@ -41,7 +41,7 @@ char *group_digits(char *end, int n) {
     const char *sep = lc->thousands_sep, *grouping = lc->grouping;
     if (!sep || !*sep || !grouping || !*grouping || *grouping == 0) return end - n;
     int seplen = int(bounded_length(sep, kMostSeparator));
-    char digits[16];
+    char digits[24];
     memcpy(digits, end - n, size_t(n));
     char *out = end;
     int group = static_cast<unsigned char>(*grouping), in_group = 0;
@@ -71,11 +71,13 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     else flags &= ~kFlagZero;
     char prefix[3];
     int prefix_length = 0;
-    uint32_t value = a.u;
+    bool wide = r.type == kArgLongLong || r.type == kArgUnsignedLongLong;  // C99 forms
+    uint64_t value = wide ? a.q : a.u;
+    bool negative = wide ? int64_t(a.q) < 0 : a.i < 0;
     if (letter == 'd' || letter == 'i') {
-        if (a.i < 0) {
+        if (negative) {
             prefix[prefix_length++] = '-';
-            value = 0u - a.u;
+            value = wide ? 0ull - a.q : uint64_t(0u - a.u);
         } else if (flags & kFlagPlus) {
             prefix[prefix_length++] = '+';
         } else if (flags & kFlagBlank) {
@@ -84,12 +86,18 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
     }
     if (size == 'h') value &= 0xFFFF;
 
-    char buf[kMostInlineZeros + 4 + 16 + 9 * kMostSeparator];
+    char buf[kMostInlineZeros + 4 + 24 + 12 * kMostSeparator];
     char *end = buf + sizeof buf, *digits = end;
     unsigned base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
     const char *set = letter == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
     if (base == 10) {  // constant divisors, two digits a step
-        uint32_t v = value;
+        uint64_t big = value;
+        for (; big > 0xFFFFFFFFu; big /= 100) {  // the high part of a 64-bit value
+            const char *pair = kDigitPairs + 2 * (big % 100);
+            *--digits = pair[1];
+            *--digits = pair[0];
+        }
+        uint32_t v = uint32_t(big);
         for (; v >= 100; v /= 100) {
             const char *pair = kDigitPairs + 2 * (v % 100);
             *--digits = pair[1];
@@ -103,7 +111,7 @@ int convert_integer(OutContext *c, const FormatRecord &r, const FormatArg &a) {
         }
     } else {
         unsigned shift = base == 16 ? 4 : 3;
-        for (uint32_t v = value; v; v >>= shift) *--digits = set[v & (base - 1)];
+        for (uint64_t v = value; v; v >>= shift) *--digits = set[v & (base - 1)];
     }
     if (value && (flags & kFlagAlternate)) {
         if (letter == 'o') {
@@ -224,6 +232,8 @@ int store_count(const OutContext *c, const FormatRecord &r, void *p) {
     if (!p) return kFmtMarker;
     int64_t count = count_so_far(c);
     if (r.size == 'h') *static_cast<short *>(p) = short(count);
+    else if (r.size == 'q') *static_cast<long long *>(p) = count;
+    else if (r.size == 'H') *static_cast<signed char *>(p) = static_cast<signed char>(count);
     else *static_cast<int *>(p) = int(count);
     return 0;
 }

@@ -33,11 +33,15 @@ int star_argument(const char *&p, int &seq) {
     return seq++;
 }
 
-int type_of(char &letter, char size) {
+int type_of(char &letter, char size, bool c99) {
     switch (letter) {
     case 'd': case 'i':
+        if (size == 'q') return kArgLongLong;
+        if (size == 'H') return kArgSignedChar;
         return size == 'h' ? kArgShort : size == 'l' ? kArgLong : kArgInt;
     case 'o': case 'u': case 'x': case 'X':
+        if (size == 'q') return kArgUnsignedLongLong;
+        if (size == 'H') return kArgUnsignedChar;
         return size == 'h' ? kArgUnsignedShort : size == 'l' ? kArgUnsignedLong : kArgUnsigned;
     case 'c':
         if (size == 'l') {
@@ -58,8 +62,13 @@ int type_of(char &letter, char size) {
     case 'p':
         return kArgPointer;
     case 'n':
+        if (size == 'q') return kArgLongLongPointer;
+        if (size == 'H') return kArgCharPointer;
         return size == 'h' ? kArgShortPointer : size == 'l' ? kArgLongPointer : kArgIntPointer;
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+        return size == 'L' ? kArgLongDouble : kArgDouble;
+    case 'a': case 'A':
+        if (!c99) return kArgNone;
         return size == 'L' ? kArgLongDouble : kArgDouble;
     default:
         return kArgNone;
@@ -80,7 +89,7 @@ const char *_fmt_parse(const char *p, FormatRecord &r, int ieee, int &seq) {
     r.start = start;
     if (*p >= 'A') {  // the letter at once: no number, flag, width, precision or size
         r.letter = *p;
-        r.type = r.letter == 'h' || r.letter == 'l' || r.letter == 'L' ? kArgNone : type_of(r.letter, ' ');
+        r.type = r.letter == 'h' || r.letter == 'l' || r.letter == 'L' ? kArgNone : type_of(r.letter, ' ', ieee & kFmtC99);
         if (r.type != kArgNone) {
             r.value_arg = seq++;
             r.end = p + 1;
@@ -126,10 +135,16 @@ const char *_fmt_parse(const char *p, FormatRecord &r, int ieee, int &seq) {
             r.precision = read_number(p);
         }
     }
-    if (*p == 'h' || *p == 'l' || *p == 'L') r.size = *p++;
+    if (ieee & kFmtC99) {  // C99's size letters; size_t and ptrdiff_t are 32 bits here
+        if (p[0] == 'h' && p[1] == 'h') r.size = 'H', p += 2;
+        else if (p[0] == 'l' && p[1] == 'l') r.size = 'q', p += 2;
+        else if (*p == 'j') r.size = 'q', ++p;
+        else if (*p == 'z' || *p == 't') ++p;
+    }
+    if (r.size == ' ' && (*p == 'h' || *p == 'l' || *p == 'L')) r.size = *p++;
     r.letter = *p;
     if (*p) ++p;
-    r.type = type_of(r.letter, r.size);
+    r.type = type_of(r.letter, r.size, ieee & kFmtC99);
     if (r.type == kArgNone) {
         seq = saved_seq;  // no argument taken
         r.width_arg = r.precision_arg = r.value_arg = 0;

@@ -41,8 +41,20 @@ enum : int32_t {
     kArgIntPointer = 13,
     kArgShortPointer = 14,
     kArgLongPointer = 15,
-    kArgWideString = 16
+    kArgWideString = 16,
+    // C99 forms (snprintf, vsnprintf) only:
+    kArgLongLong = 17,            // "ll", "j"
+    kArgUnsignedLongLong = 18,
+    kArgSignedChar = 19,          // "hh"
+    kArgUnsignedChar = 20,
+    kArgLongLongPointer = 21,     // "%lln", "%jn"
+    kArgCharPointer = 22          // "%hhn"
 };
+
+// The switch word of a call: bit 0 the IEEE switch; kFmtC99 adds C99's size
+// letters ("hh", "ll", "j", "z", "t") and "%a"/"%A", for the C99 entry points
+// beyond the library's own, whose printf family keeps its own letters.
+constexpr int kFmtC99 = 2;
 
 // One conversion of the format.
 struct FormatRecord {
@@ -50,7 +62,7 @@ struct FormatRecord {
     int32_t width;          // 0 if none
     int32_t precision;      // -1 if none
     int32_t ieee;
-    char size;              // 'h', 'l', 'L' or ' '
+    char size;              // 'h', 'l', 'L' or ' '; the C99 forms also 'H' ("hh") and 'q' ("ll", "j")
     char letter;
     int32_t width_arg;      // argument number of a "*" width, 0 if none
     int32_t precision_arg;  // argument number of a "*" precision, 0 if none
@@ -65,6 +77,7 @@ struct FormatArg {
     union {
         int32_t i;
         uint32_t u;
+        uint64_t q;         // kArgLongLong, kArgUnsignedLongLong
         void *p;
         long double x;
     };
@@ -154,6 +167,9 @@ const char *_fmt_parse(const char *p, FormatRecord &r, int ieee, int &seq);
 // The engine over a prepared context (the target's locks are the caller's):
 // characters produced, or the values of __dofmto.
 int _fmt_format(OutContext *c, const char *format, va_list args, int ieee);
+
+// "%a" and "%A" (C99 forms): the value in hexadecimal with a binary exponent.
+int _fmt_hexfloat(long double x, OutContext *c, const FormatRecord &r);
 
 // Conversions other than floating point, with the value in arg (null for
 // none).  Characters written, kFmtFailed or kFmtMarker.

@@ -34,8 +34,61 @@ static int wscan_v(const wchar_t *text, const wchar_t *format, ...)
     return n;
 }
 
+/* C99's size letters and "%a" in the C99 forms; the library's own sprintf
+ * keeps its letters (an unknown one is printed). */
+static void c99_conversions(void)
+{
+    static const struct { const char *format; int kind; long long i; double d; const char *want; } cases[] = {
+        {"%lld", 0, 1LL << 40, 0, "1099511627776"},
+        {"%lld", 0, -9223372036854775807LL - 1, 0, "-9223372036854775808"},
+        {"%llu", 0, -1LL, 0, "18446744073709551615"},
+        {"%llx", 0, 0xFFFFFFFFFLL, 0, "fffffffff"},
+        {"%#llo", 0, 8, 0, "010"},
+        {"%+lld", 0, 5, 0, "+5"},
+        {"%020lld", 0, -42, 0, "-0000000000000000042"},
+        {"%'lld", 0, 1234567, 0, "1234567"},         /* the C locale has no grouping */
+        {"%.12lld", 0, 77, 0, "000000000077"},
+        {"%jd", 0, -5, 0, "-5"},
+        {"%hhd", 1, 300, 0, "44"},
+        {"%hhu", 1, 511, 0, "255"},
+        {"%zu", 1, 7, 0, "7"},
+        {"%td", 1, -9, 0, "-9"},
+        {"%a", 2, 0, 1.0, "0x1p+0"},
+        {"%a", 2, 0, 0.1, "0x1.999999999999ap-4"},
+        {"%A", 2, 0, -2.5, "-0X1.4P+1"},
+        {"%.1a", 2, 0, 0.1, "0x1.ap-4"},
+        {"%.0a", 2, 0, 1.5, "0x2p+0"},
+        {"%#a", 2, 0, 1.0, "0x1.p+0"},
+        {"%12.3a", 2, 0, 1.0, "  0x1.000p+0"},
+        {"%-10a|", 2, 0, 1.5, "0x1.8p+0  |"},
+        {"%010a", 2, 0, 1.5, "0x001.8p+0"},
+        {"%a", 2, 0, 0.0, "0x0p+0"},
+        {"%a", 2, 0, 1e300, "0x1.7e43c8800759cp+996"},
+        {"%F", 2, 0, 2.5, "2.500000"},
+    };
+    for (unsigned i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        char buf[64];
+        int n;
+        if (cases[i].kind == 0) n = snprintf(buf, sizeof buf, cases[i].format, cases[i].i);
+        else if (cases[i].kind == 1) n = snprintf(buf, sizeof buf, cases[i].format, (int)cases[i].i);
+        else n = snprintf(buf, sizeof buf, cases[i].format, cases[i].d);
+        CHECK_STR(buf, cases[i].want);
+        CHECK_EQ(n, (long long)strlen(cases[i].want));
+    }
+    long long count = 0;
+    signed char small = 0;
+    char buf[32];
+    snprintf(buf, sizeof buf, "abc%llnde%hhn", &count, &small);
+    CHECK_EQ(count, 3);
+    CHECK_EQ(small, 5);
+    /* the library's own printf family keeps its letters */
+    sprintf(buf, "%zu|%a", (size_t)7, 1.0);
+    CHECK_STR(buf, "zu|a");
+}
+
 int main(void)
 {
+    c99_conversions();
     static const struct { size_t size; const char *stored; } cases[] = {
         {100, "value 42 and text"}, {18, "value 42 and text"}, {17, "value 42 and tex"},
         {9, "value 42"}, {2, "v"}, {1, ""},
