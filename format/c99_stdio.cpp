@@ -33,7 +33,7 @@ int scan_text(const char *text, const char *format, va_list ap) {
     if (!text) return -1;
     InSource s;
     _scan_string_source(&s, kSourceString, text);
-    return _scan_format(&s, format, ap, 0);
+    return _scan_format(&s, format, ap, 1 | kScanC99);
 }
 
 // C99's rule for the wide array: a text of n or more wide characters is a
@@ -76,13 +76,13 @@ int vsnprintf(char *buf, size_t size, const char *format, va_list ap) {
 /* vscanf */
 int vscanf(const char *format, va_list ap) {
     CrtGuard guard;
-    return _scan_stream(stdin, _fmt_opaque(format), ap, 0);
+    return _scan_stream(stdin, _fmt_opaque(format), ap, 1 | kScanC99);
 }
 
 /* vfscanf */
 int vfscanf(FILE *stream, const char *format, va_list ap) {
     CrtGuard guard;
-    return _scan_stream(_fmt_opaque(stream), _fmt_opaque(format), ap, 0);
+    return _scan_stream(_fmt_opaque(stream), _fmt_opaque(format), ap, 1 | kScanC99);
 }
 
 /* vsscanf */

@@ -55,12 +55,16 @@ struct ScanRecord {
     bool suppress;
     int32_t width;       // 2147483647 when none (1 for "c" and "C")
     int32_t arg;         // argument number, 0 when suppressed
-    char size;           // 'h', 'l', 'L' or ' '
+    char size;           // 'h', 'l', 'L' or ' '; the C99 forms also 'H' ("hh"), 'q' ("ll", "j")
     char letter;         // '[' scanset, '^' negated scanset
     const char *set;     // scanset members
     int32_t set_length;
     int32_t ieee;
 };
+
+// The switch word's C99 bit: the size letters "hh", "ll", "j", "z", "t"
+// (vscanf, vfscanf, vsscanf, beyond the library's own scanf family).
+constexpr int kScanC99 = 2;
 
 // What a conversion returns besides the characters it consumed.
 constexpr int kScanMatchFail = -1;

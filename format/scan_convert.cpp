@@ -47,11 +47,13 @@ int skip_space(InSource *s) {
     return c;
 }
 
-void store_integer(const ScanRecord &r, void *target, uint32_t v) {
+void store_integer(const ScanRecord &r, void *target, uint64_t v) {
     if (!target) return;
-    if (r.letter == 'p') *static_cast<void **>(target) = reinterpret_cast<void *>(v);
+    if (r.letter == 'p') *static_cast<void **>(target) = reinterpret_cast<void *>(uint32_t(v));
     else if (r.size == 'h') *static_cast<uint16_t *>(target) = uint16_t(v);
-    else *static_cast<uint32_t *>(target) = v;
+    else if (r.size == 'q') *static_cast<uint64_t *>(target) = v;
+    else if (r.size == 'H') *static_cast<uint8_t *>(target) = uint8_t(v);
+    else *static_cast<uint32_t *>(target) = uint32_t(v);
 }
 
 int scan_integer(InSource *s, const ScanRecord &r, void *target) {
@@ -62,7 +64,7 @@ int scan_integer(InSource *s, const ScanRecord &r, void *target) {
     Field f{s, r.width, skip_space(s)};
     if (f.c < 0) return kScanInputFail;
     int64_t start = s->consumed - 1;
-    char text[16];
+    char text[28];
     int n = 0;
     if (f.c == '+' || f.c == '-') {
         text[n++] = char(f.c);
@@ -89,6 +91,7 @@ int scan_integer(InSource *s, const ScanRecord &r, void *target) {
         f.take();
     }
     int limit = base == 10 ? 11 : base == 16 ? 9 : 12, kept = 0;
+    if (r.size == 'q') limit = base == 10 ? 20 : base == 16 ? 17 : 23;  // the C99 forms' 64-bit values
     for (; digit_value(f.c) < unsigned(base); f.take()) {
         seen = true;
         if (kept < limit) {
@@ -100,8 +103,12 @@ int scan_integer(InSource *s, const ScanRecord &r, void *target) {
     if (!seen) return kScanMatchFail;  // something other than a digit was read
     if (!kept) text[n++] = '0';
     text[n] = 0;
-    uint32_t v = (r.letter == 'd' || r.letter == 'i') ? uint32_t(strtol(text, nullptr, base))
-                                                       : uint32_t(strtoul(text, nullptr, base));
+    bool is_signed = r.letter == 'd' || r.letter == 'i';
+    uint64_t v;
+    if (r.size == 'q')
+        v = is_signed ? uint64_t(strtoll(text, nullptr, base)) : uint64_t(strtoull(text, nullptr, base));
+    else
+        v = is_signed ? uint32_t(strtol(text, nullptr, base)) : uint32_t(strtoul(text, nullptr, base));
     store_integer(r, target, v);
     return int(s->consumed - (start));
 }
@@ -308,6 +315,8 @@ int store_count(InSource *s, const ScanRecord &r, void *target) {
         }
     }
     if (r.size == 'h') *static_cast<int16_t *>(target) = int16_t(count);
+    else if (r.size == 'q') *static_cast<int64_t *>(target) = count;
+    else if (r.size == 'H') *static_cast<int8_t *>(target) = int8_t(count);
     else *static_cast<int32_t *>(target) = int32_t(count);
     return 0;
 }

@@ -81,6 +81,22 @@ static void c99_conversions(void)
     snprintf(buf, sizeof buf, "abc%llnde%hhn", &count, &small);
     CHECK_EQ(count, 3);
     CHECK_EQ(small, 5);
+    /* the C99 scanf forms read 64-bit and char-sized integers */
+    long long big = 0;
+    unsigned long long ubig = 0;
+    signed char c8 = 0;
+    size_t z = 0;
+    int consumed = 0;
+    CHECK_EQ(scan_v("123456789012 -9223372036854775808 18446744073709551615 -7 42",
+                    "%lld %lld %llu %hhd %zu%n", &big, &count, &ubig, &c8, &z, &consumed), 5);
+    CHECK_EQ(big, 123456789012LL);
+    CHECK_EQ(count, -9223372036854775807LL - 1);
+    CHECK(ubig == 18446744073709551615ULL);
+    CHECK_EQ(c8, -7);
+    CHECK_EQ(z, 42);
+    CHECK_EQ(consumed, 60);
+    CHECK_EQ(scan_v("0x1fffffffff", "%llx", &ubig), 1);
+    CHECK(ubig == 0x1fffffffffULL);
     /* the library's own printf family keeps its letters */
     sprintf(buf, "%zu|%a", (size_t)7, 1.0);
     CHECK_STR(buf, "zu|a");
