@@ -305,6 +305,8 @@ void tree_remove(HeapLink *link);
 void *heap_allocate(UserHeap *h, size_t size);                 // heap/allocate.cpp
 void heap_release(void *ptr);                                  // heap/release.cpp
 void *heap_reallocate(UserHeap *h, void *ptr, size_t size);    // heap/reallocate.cpp
+// The same for a tracked block of h that its caller has validated.
+void *heap_resize_tracked(UserHeap *h, void *ptr, size_t size);
 UserHeap *heap_add_segment(UserHeap *h, void *addr, size_t length, int clean);  // heap/segments.cpp
 int heap_minimize(UserHeap *h);                                // heap/segments.cpp
 int pool_flush(UserHeap *h, size_t size);                      // heap/pool.cpp

@@ -61,6 +61,11 @@ void *heap_reallocate(UserHeap *h, void *ptr, size_t size) {
         return move_block(h, p, reinterpret_cast<uint32_t *>(p)[-4] - 12, size);
     }
     if (!tracked_block_valid(h, p)) return nullptr;
+    return heap_resize_tracked(h, p, size);
+}
+
+void *heap_resize_tracked(UserHeap *h, void *ptr, size_t size) {
+    auto *p = static_cast<char *>(ptr);
     auto *t = reinterpret_cast<TrackedHeader *>(p - sizeof(TrackedHeader));
     if (size == 0) {
         heap_release(p);

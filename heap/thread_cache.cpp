@@ -287,8 +287,9 @@ void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
             }
         }
     }
+    // Validated as the cache validates a block it takes (cache_linked).
     if (!heap_lock(h)) return nullptr;
-    void *p = heap_reallocate(h, ptr, size);
+    void *p = heap_alive(h) ? heap_resize_tracked(h, ptr, size) : nullptr;
     heap_unlock(h, "realloc", __LINE__);
     return p;
 }

@@ -36,7 +36,9 @@ uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
     // Between looks at the count the spinner backs off, doubling its pause
     // up to kLockBackoff, so that it leaves the lock's cache line (and the
     // data the lock guards) to the holder.
-    for (int spin = 0, delay = 1; spin < kLockSpins; spin += delay, delay = delay < kLockBackoff ? delay * 2 : delay) {
+    // A request that may not wait (timeout 0) does not spin either.
+    int spins = timeout == 0 ? 0 : kLockSpins;
+    for (int spin = 0, delay = 1; spin < spins; spin += delay, delay = delay < kLockBackoff ? delay * 2 : delay) {
         for (int i = 0; i < delay; ++i) __builtin_ia32_pause();
         int16_t free_count = -1;
         if (lock->count == -1 && __atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false,
@@ -47,7 +49,7 @@ uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
     // Counted: at first the event is only polled, so that a post finds
     // this waiter running rather than asleep; then the wait blocks.
     for (int poll = 0;; ++poll) {
-        bool polling = poll < kLockPolls;
+        bool polling = poll < kLockPolls && timeout != 0;
         uint32_t rc = DosWaitEventSem(lock->event, polling ? 0 : timeout);
         if (polling && rc == ERROR_TIMEOUT) {
             for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
