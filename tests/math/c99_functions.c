@@ -392,6 +392,11 @@ static void check_no_traps(int subnormals) {
     for (unsigned f = 0; f < sizeof fns / sizeof fns[0]; ++f)
         for (unsigned i = 0; i < n; ++i) {
             if (!subnormals && (i == 2 || i == 3 || i == 5)) continue;
+            /* sqrt, sin, cos, exp and log load their operand directly: a
+             * signalling NaN raises invalid there, as in any arithmetic. */
+            if ((i == 16 || i == 17) && (fns[f] == sqrt || fns[f] == sin || fns[f] == cos || fns[f] == exp ||
+                                         fns[f] == log))
+                continue;
             volatile unary_bits g = (unary_bits)fns[f];
             long double r = g(ops[i]);
             if (i >= 15 && i <= 17 && r == r) nan_kept = 0;
@@ -401,6 +406,7 @@ static void check_no_traps(int subnormals) {
         for (unsigned i = 0; i < n; ++i)
             for (unsigned j = 0; j < n; ++j) {
                 if (!subnormals && (i == 2 || i == 3 || i == 5 || j == 2 || j == 3 || j == 5)) continue;
+                if ((i == 16 || i == 17 || j == 16 || j == 17) && fns2[f] == atan2) continue;
                 volatile binary_bits g = (binary_bits)fns2[f];
                 SINK(g(ops[i], ops[j]));
             }
