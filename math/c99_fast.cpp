@@ -32,21 +32,23 @@ constexpr Pow2Table kPow2{};
 
 // ---- sqrt ---------------------------------------------------------------
 
-// The root of a positive finite value rounded once to double: the
-// extended root is off only when it lies halfway between two doubles d and
-// t, and then the unit's rounding direction (status bit C1) tells the side
-// of the exact root.
+// The root of a positive finite value rounded once to double.  The
+// extended root r is off only when it lies exactly halfway between two
+// doubles; r nudged by an extended ulp or two either way rounds to the same
+// double unless r is within that of a halfway point, and only then is r
+// looked at closely: when it is exactly halfway, the unit's rounding
+// direction (status bit C1) tells the side of the exact root.
 inline double sqrt_once(ext v) {
     ext r;
     uint16_t sw;
     __asm__("fsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(v));
     double d = plain_d(r);
+    ext nudge = r * 0x1p-63L;
+    if (__builtin_expect(plain_d(r + nudge) == plain_d(r - nudge), 1)) return d;
     ext e = r - ext(d);
-    // Halfway means |e| = ulp(d)/2, which is at least |d| 2^-54.
-    if (x87::fabs(e) < x87::fabs(ext(d)) * 0x1p-54L) return d;
     ext t = ext(d) + 2.0L * e;
     double td = plain_d(t);
-    if (ext(td) != t) return d;
+    if (e == 0 || ext(td) != t) return d;   // not halfway: d is right
     bool up = sw & 0x0200;
     return (up == (td < d)) ? td : d;
 }

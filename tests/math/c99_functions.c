@@ -128,6 +128,10 @@ static const struct {
     {"sqrt", sqrt, 4.0, 2.0, 0, 0},          {"sqrt", sqrt, -0.0, -0.0, 0, 0},
     {"sqrt", sqrt, -1.0, 0, ANY_NAN, EDOM},  {"sqrt", sqrt, INF, INF, 0, 0},
     {"sqrt", sqrt, 2.0, 1.4142135623730951, 0, 0},
+    /* extended roots exactly halfway between two doubles: rounded once */
+    {"sqrt", sqrt, 3.613772011205882, 1.9009923753676345, 0, 0},
+    {"sqrt", sqrt, 1.5912763693203678, 1.2614580331189649, 0, 0},
+    {"sqrt", sqrt, 1.6785812323179075, 1.295600722567685, 0, 0},
     {"sin", sin, 0.0, 0.0, 0, 0},            {"sin", sin, -0.0, -0.0, 0, 0},
     {"sin", sin, INF, 0, ANY_NAN, EDOM},     {"sin", sin, 1e22, -0.8522008497671888, 0, 0},
     {"sin", sin, 3.141592653589793, 1.2246467991473532e-16, 0, 0},
