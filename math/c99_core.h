@@ -112,6 +112,20 @@ ext tan_core(ext x);
 ext atan_core(ext t);     // t >= 0
 ext atan2_core(ext y, ext x);   // |y|, |x| finite, not both zero; any signs
 
+// The entry points' general paths (special, huge or tiny operands), for
+// the double forms whose common case is inlined in math/c99_fast.cpp.
+double sin_general(double x);
+double cos_general(double x);
+double exp_general(double x);
+double log_general(double x);
+double atan2_general(double y, double x);
+
+// Reports for operands held in the unit (the fast paths never take an
+// argument's address: that would make the compiler copy it through
+// integer registers, a slow store-to-load round trip).
+double domain_ext(const char *name, ext x);
+double finish_ext(ext v, const char *name, ext x, ext y);
+
 // ---- results ------------------------------------------------------------
 
 // Error reports: a matherr record with the routine's name; the program's
@@ -145,7 +159,7 @@ float exact_f(ext v);
 double record_arg(ext v);
 
 // Evaluates a polynomial c[0] + c[1] t + ... by two Horner chains in t^2.
-template <int N> inline ext poly(const ext (&c)[N], ext t) {
+template <class T, int N> inline ext poly(const T (&c)[N], ext t) {
     ext t2 = t * t;
     int top = N - 1;
     ext a = c[top], b = c[top - 1];

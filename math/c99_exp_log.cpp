@@ -132,13 +132,6 @@ using namespace c99;
 
 extern "C" {
 
-/* exp */
-double exp(double x) {
-    settle(x);
-    if (nan_d(x)) return quiet_d(x);
-    if (inf_d(x)) return sign_d(x) ? 0.0 : x;
-    return finish_d(exp_core(clamp(x, 2000.0L)), "exp", x);
-}
 
 /* expf */
 float expf(float x) {
@@ -208,14 +201,6 @@ long double expm1l(long double x) {
     return finish_l(expm1_core(x), "expm1l", x);
 }
 
-/* log */
-double log(double x) {
-    settle(x);
-    if (nan_d(x)) return quiet_d(x);
-    if (x <= 0.0) return x == 0.0 ? pole("log", x, -kInf) : domain("log", x);
-    if (inf_d(x)) return x;
-    return plain_d(log_core(x));
-}
 
 /* logf */
 float logf(float x) {
@@ -315,3 +300,20 @@ long double log1pl(long double x) {
 }
 
 }  // extern "C"
+
+// The general path of the double entry point (math/c99_fast.cpp).
+double c99::exp_general(double x) {
+    settle(x);
+    if (nan_d(x)) return quiet_d(x);
+    if (inf_d(x)) return sign_d(x) ? 0.0 : x;
+    return finish_d(exp_core(clamp(x, 2000.0L)), "exp", x);
+}
+
+// The general path of the double entry point (math/c99_fast.cpp).
+double c99::log_general(double x) {
+    settle(x);
+    if (nan_d(x)) return quiet_d(x);
+    if (x <= 0.0) return x == 0.0 ? pole("log", x, -kInf) : domain("log", x);
+    if (inf_d(x)) return x;
+    return plain_d(log_core(x));
+}

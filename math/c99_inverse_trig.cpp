@@ -101,15 +101,6 @@ long double atanl(long double x) {
     return sign_l(x) ? -v : v;
 }
 
-/* atan2 */
-double atan2(double y, double x) {
-    settle(y); settle(x);
-    if (nan_d(y)) return quiet_d(y);
-    if (nan_d(x)) return quiet_d(x);
-    ext v;
-    if (atan2_special(ext(y), ext(x), inf_d(y), inf_d(x), &v)) return plain_d(v);
-    return finish_d(atan2_core(y, x), "atan2", y, &x);
-}
 
 /* atan2f */
 float atan2f(float y, float x) {
@@ -196,3 +187,13 @@ long double acosl(long double x) {
 }
 
 }  // extern "C"
+
+// The general path of the double entry point (math/c99_fast.cpp).
+double c99::atan2_general(double y, double x) {
+    settle(y); settle(x);
+    if (nan_d(y)) return quiet_d(y);
+    if (nan_d(x)) return quiet_d(x);
+    ext v;
+    if (atan2_special(ext(y), ext(x), inf_d(y), inf_d(x), &v)) return plain_d(v);
+    return finish_d(atan2_core(y, x), "atan2", y, &x);
+}

@@ -1,32 +1,9 @@
-// sqrt (correctly rounded), cbrt, hypot, fdim, fmin and fmax in their
+// sqrtf, sqrtl, cbrt, hypot, fdim, fmin and fmax in their
 // double, float and long double forms.
 #include "math/c99_core.h"
 
 namespace c99 {
 namespace {
-
-// The unit's square root and whether it rounded up (status bit C1).
-inline ext sqrt_rounded(ext x, bool *up) {
-    ext r;
-    uint16_t sw;
-    __asm__("fsqrt\n\tfnstsw %1" : "=t"(r), "=m"(sw) : "0"(x));
-    *up = sw & 0x0200;
-    return r;
-}
-
-// The square root of a positive double, rounded once: the extended root
-// is off only when it lies exactly halfway between two doubles, and then
-// the unit's rounding direction tells the side of the exact root.
-double sqrt_double(double x) {
-    settle(x);
-    bool up;
-    ext r = sqrt_rounded(x, &up);
-    ExtBits b = ext_bits(r);
-    if ((b.mant & 0x7FF) != 0x400) return plain_d(r);
-    uint64_t m = b.mant & ~uint64_t(0x7FF);
-    if (!up) m += 0x800;                  // exact root above the halfway point
-    return plain_d(m == 0 ? make_ext(0x8000000000000000ull, uint16_t(b.se + 1)) : make_ext(m, b.se));
-}
 
 // cbrt |x| for a finite x != 0: 2^q cbrt(v) with v in [1, 8), by three
 // Halley steps from a chord.
@@ -73,13 +50,6 @@ using namespace c99;
 
 extern "C" {
 
-/* sqrt */
-double sqrt(double x) {
-    settle(x);
-    if (nan_d(x)) return quiet_d(x);
-    if (x <= 0.0) return x == 0.0 ? x : domain("sqrt", x);
-    return inf_d(x) ? x : sqrt_double(x);
-}
 
 /* sqrtf */
 float sqrtf(float x) {

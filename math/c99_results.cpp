@@ -149,3 +149,17 @@ ext scale_ext(ext x, int n) {
 }
 
 }  // namespace c99
+
+namespace c99 {
+
+double domain_ext(const char *name, ext x) {
+    double arg = record_arg(x);
+    return domain(name, arg);
+}
+
+double finish_ext(ext v, const char *name, ext x, ext y) {
+    double first = record_arg(x), second = record_arg(y);
+    return finish_d(v, name, first, &second);
+}
+
+}  // namespace c99

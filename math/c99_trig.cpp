@@ -134,14 +134,6 @@ using namespace c99;
 
 extern "C" {
 
-/* sin */
-double sin(double x) {
-    settle(x);
-    if (nan_d(x)) return quiet_d(x);
-    if (inf_d(x)) return domain("sin", x);
-    if (__builtin_fabs(x) < 0x1p-33) return x;
-    return plain_d(sin_core(x));
-}
 
 /* sinf */
 float sinf(float x) {
@@ -160,13 +152,6 @@ long double sinl(long double x) {
     return sin_core(x);
 }
 
-/* cos */
-double cos(double x) {
-    settle(x);
-    if (nan_d(x)) return quiet_d(x);
-    if (inf_d(x)) return domain("cos", x);
-    return plain_d(cos_core(x));
-}
 
 /* cosf */
 float cosf(float x) {
@@ -210,3 +195,20 @@ long double tanl(long double x) {
 }
 
 }  // extern "C"
+
+// The general path of the double entry point (math/c99_fast.cpp).
+double c99::sin_general(double x) {
+    settle(x);
+    if (nan_d(x)) return quiet_d(x);
+    if (inf_d(x)) return domain("sin", x);
+    if (__builtin_fabs(x) < 0x1p-33) return x;
+    return plain_d(sin_core(x));
+}
+
+// The general path of the double entry point (math/c99_fast.cpp).
+double c99::cos_general(double x) {
+    settle(x);
+    if (nan_d(x)) return quiet_d(x);
+    if (inf_d(x)) return domain("cos", x);
+    return plain_d(cos_core(x));
+}

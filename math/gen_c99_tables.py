@@ -76,6 +76,27 @@ for c in recips:
     w("    %s," % ext(-log(c)))
 w("};")
 w("")
+w("// The same tables as pairs of doubles (value = hi + lo), for the double")
+w("// functions' fast paths: a double operand loads faster than an extended one.")
+def hilo(name, values):
+    his, los = [], []
+    for v in values:
+        hi = float(v)
+        lo = float(v - mpf(hi))
+        his.append(hi)
+        los.append(lo)
+    w("constexpr double %sHi[%d] = {" % (name, len(values)))
+    for k in range(0, len(his), 4):
+        w("    " + ", ".join(repr(x) for x in his[k:k + 4]) + ",")
+    w("};")
+    w("constexpr double %sLo[%d] = {" % (name, len(values)))
+    for k in range(0, len(los), 4):
+        w("    " + ", ".join(repr(x) for x in los[k:k + 4]) + ",")
+    w("};")
+hilo("kExp2", [mpf(2) ** (mpf(j) / 64) for j in range(64)])
+hilo("kLog", [-log(c) for c in recips])
+hilo("kAtan", [atan(mpf(k) / 16) for k in range(17)])
+w("")
 w("// atan(k/16), k = 0 .. 16.")
 w("constexpr long double kAtanTable[17] = {")
 for k in range(17):
