@@ -9,3 +9,6 @@ _ZEP_END
 #else
 #define assert(e) ((e) ? (void)0 : _assert(#e, __FILE__, __LINE__))
 #endif
+#if defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L && !defined(__cplusplus) && !defined(static_assert)
+#define static_assert _Static_assert
+#endif

@@ -52,4 +52,37 @@ _ZEP_END
 #define E2BIG 53
 #define EOSERROR 60
 #define ENAMETOOLONG 86
+/* POSIX names: on the library's own numbers where one means the same, else
+ * numbers of their own that strerror knows. */
+#define ESPIPE ESEEKDEV
+#define EAGAIN 54
+#define EWOULDBLOCK EAGAIN
+#define EPIPE 55
+#define ENOTDIR 56
+#define EISDIR 57
+#define ENOTEMPTY 58
+#define EPERM 59
+#define EBUSY 61
+#define ENOSYS 62
+#define ENOTSUP 63
+#define EOPNOTSUPP ENOTSUP
+#define EIO 64
+#define EFBIG 65
+#define ENFILE 66
+#define ENOTTY 67
+#define ESRCH 68
+#define EDEADLK 69
+#define EDEADLOCK EDEADLK
+#define ETIMEDOUT 87
+#define EOVERFLOW 88
+#define ELOOP 89
+#define EROFS 90
+#define EMLINK 91
+#define ENXIO 92
+#define ENODEV 93
+#define ENOEXEC 94
+#define EFAULT 95
+#define ENOLCK 96
+#define ETXTBSY 97
+#define ECANCELED 83
 #endif

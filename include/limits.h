@@ -25,4 +25,10 @@
 #define LLONG_MAX 9223372036854775807LL
 #define ULLONG_MAX 18446744073709551615ULL
 #define _MAX_PATH 260
+
+/* POSIX and C99: audit */
+#define PATH_MAX 260            /* bytes of a host name, terminator included */
+#define NAME_MAX 255            /* bytes of one name component */
+#define SSIZE_MAX INT_MAX
+#define LINE_MAX 2048
 #endif

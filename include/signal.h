@@ -41,5 +41,34 @@ typedef void (*_SigFunc)(int);
 
 _SigFunc signal(int sig, _SigFunc handler);
 int raise(int sig);
+
+/* ---- POSIX and C99: audit ------------------------------------------------ */
+/* Names portable programs mention; signal and sigaction refuse them
+ * (SIG_ERR, EINVAL): the host never delivers them. */
+#define SIGHUP 11
+#define SIGQUIT 12
+#define SIGPIPE 13
+#define SIGALRM 14
+#define SIGKILL 15
+#define SIGCHLD 16
+
+typedef unsigned long sigset_t;
+struct sigaction {
+    _SigFunc sa_handler;
+    sigset_t sa_mask;           /* kept, not applied: handlers run unmasked */
+    int sa_flags;
+};
+#define SA_RESTART 0x1
+#define SA_RESETHAND 0x2
+#define SA_NODEFER 0x4
+#define SIG_BLOCK 0
+#define SIG_UNBLOCK 1
+#define SIG_SETMASK 2
+int sigaction(int sig, const struct sigaction *act, struct sigaction *old);
+int sigemptyset(sigset_t *set);
+int sigfillset(sigset_t *set);
+int sigaddset(sigset_t *set, int sig);
+int sigdelset(sigset_t *set, int sig);
+int sigismember(const sigset_t *set, int sig);
 _ZEP_END
 #endif

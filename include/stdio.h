@@ -151,6 +151,29 @@ char *tmpnam(char *buffer);
 char *_tempnam(const char *directory, const char *prefix);
 int _rmtmp(void);
 
+/* ---- POSIX and C99: audit ------------------------------------------------ */
+#ifndef _SSIZE_T_DEFINED
+#define _SSIZE_T_DEFINED
+typedef int ssize_t;
+#endif
+#ifndef _OFF_T_DEFINED
+#define _OFF_T_DEFINED
+typedef long off_t;
+#endif
+#define P_tmpdir "."
+ssize_t getdelim(char **line, size_t *size, int delim, FILE *stream);
+ssize_t getline(char **line, size_t *size, FILE *stream);
+int fseeko(FILE *stream, off_t offset, int origin);
+off_t ftello(FILE *stream);
+char *tempnam(const char *directory, const char *prefix);
+/* The stream's lock is not recursive: between flockfile and funlockfile
+ * the thread uses only the _unlocked forms on that stream. */
+void flockfile(FILE *stream);
+void funlockfile(FILE *stream);
+int getc_unlocked(FILE *stream);
+int getchar_unlocked(void);
+int putc_unlocked(int c, FILE *stream);
+int putchar_unlocked(int c);
 
 _ZEP_END
 #endif

@@ -117,6 +117,18 @@ extern unsigned char _osminor;
 extern unsigned long _osmode;
 extern char **_environ;
 extern int _mb_cur_max;
+
+/* POSIX and C99: audit */
+int setenv(const char *name, const char *value, int overwrite);
+int unsetenv(const char *name);
+int mkstemp(char *name);
+char *mkdtemp(char *name);
+char *realpath(const char *path, char *resolved);
+int posix_memalign(void **result, size_t alignment, size_t size);
+void *aligned_alloc(size_t alignment, size_t size);
+long random(void);
+void srandom(unsigned int seed);
+int rand_r(unsigned int *seed);
 _ZEP_END
 #ifdef __DEBUG_ALLOC__
 #include <umalloc.h>

@@ -47,5 +47,12 @@ char *stpcpy(char *dst, const char *src);
 char *stpncpy(char *dst, const char *src, size_t n);
 void *memccpy(void *dst, const void *src, int c, unsigned int n);
 void _swab(char *src, char *dst, int n);
+
+/* POSIX and C99: audit */
+char *strndup(const char *s, size_t n);
+int strerror_r(int errnum, char *buffer, size_t size);
+char *strsignal(int sig);
+int strcasecmp(const char *a, const char *b);
+int strncasecmp(const char *a, const char *b, size_t n);
 _ZEP_END
 #endif

@@ -49,6 +49,28 @@ void _tzset(void);
 extern long _timezone;          /* seconds west of UTC */
 extern int _daylight;           /* 1 when the zone has daylight time */
 extern char *_tzname[2];        /* standard and daylight names */
+
+/* ---- POSIX and C99: audit ------------------------------------------------ */
+#ifndef _TIMESPEC_DEFINED
+#define _TIMESPEC_DEFINED
+struct timespec {
+    time_t tv_sec;
+    long tv_nsec;
+};
+#endif
+typedef int clockid_t;
+#define CLOCK_REALTIME 0        /* the calendar clock, millisecond steps */
+#define CLOCK_MONOTONIC 1       /* milliseconds since the system started */
+#define CLOCK_PROCESS_CPUTIME_ID 2  /* the process's elapsed time, as clock() */
+#define TIMER_ABSTIME 1
+int clock_gettime(clockid_t clock, struct timespec *ts);
+int clock_getres(clockid_t clock, struct timespec *ts);
+int nanosleep(const struct timespec *request, struct timespec *remain);
+struct tm *gmtime_r(const time_t *t, struct tm *result);
+struct tm *localtime_r(const time_t *t, struct tm *result);
+char *asctime_r(const struct tm *tm, char *buffer);   /* 26 bytes */
+char *ctime_r(const time_t *t, char *buffer);         /* 26 bytes */
+void tzset(void);
 _ZEP_END
 
 #endif

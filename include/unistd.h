@@ -18,6 +18,16 @@
 #define SEEK_END 2
 #endif
 
+/* sysconf names */
+#define _SC_CLK_TCK 2
+#define _SC_OPEN_MAX 4
+#define _SC_PAGESIZE 30
+#define _SC_PAGE_SIZE _SC_PAGESIZE
+#define _SC_LINE_MAX 43
+#define _SC_NPROCESSORS_CONF 83
+#define _SC_NPROCESSORS_ONLN 84
+#define _SC_PATH_MAX 200
+
 _ZEP_BEGIN
 ssize_t read(int handle, void *buffer, size_t count);
 ssize_t write(int handle, const void *buffer, size_t count);
@@ -32,5 +42,16 @@ char *getcwd(char *buffer, size_t size);
 int chdir(const char *path);
 int rmdir(const char *path);
 pid_t getpid(void);
+
+/* POSIX and C99: audit */
+extern char *optarg;
+extern int optind, opterr, optopt;
+int getopt(int argc, char *const argv[], const char *optstring);
+unsigned int sleep(unsigned int seconds);
+int usleep(unsigned int microseconds);
+int ftruncate(int handle, off_t size);
+int fsync(int handle);
+int getpagesize(void);
+long sysconf(int name);
 _ZEP_END
 #endif

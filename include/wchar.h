@@ -93,5 +93,22 @@ wchar_t *wmemset(wchar_t *dst, wchar_t c, size_t n);
 /* character-set id of a multibyte or a wide character; -1 if invalid */
 int _csid(const char *s);
 int _wcsid(wchar_t wc);
+
+/* ---- POSIX and C99: audit ------------------------------------------------ */
+/* wide-character streams (also in stdio.h) */
+wint_t fgetwc(struct _FCB *stream);
+wchar_t *fgetws(wchar_t *s, int n, struct _FCB *stream);
+wint_t fputwc(wint_t wc, struct _FCB *stream);
+int fputws(const wchar_t *s, struct _FCB *stream);
+wint_t getwc(struct _FCB *stream);
+wint_t getwchar(void);
+wint_t putwc(wint_t wc, struct _FCB *stream);
+wint_t putwchar(wint_t wc);
+wint_t ungetwc(wint_t wc, struct _FCB *stream);
+/* Streams take byte and wide calls alike and have no orientation: 0. */
+int fwide(struct _FCB *stream, int mode);
+/* collation of wide strings, in the current locale's order */
+int wcscoll(const wchar_t *a, const wchar_t *b);
+size_t wcsxfrm(wchar_t *dst, const wchar_t *src, size_t n);
 _ZEP_END
 #endif

@@ -50,6 +50,9 @@ int rmdir(const char *path) { return _rmdir(path); }
 /* stat */
 int stat(const char *path, struct stat *buf) { return _stat(path, buf); }
 
+/* fstat */
+int fstat(int handle, struct stat *buf) { return _fstat(handle, buf); }
+
 /* utime */
 int utime(const char *path, struct utimbuf *times) { return _utime(path, times); }
 

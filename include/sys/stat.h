@@ -56,6 +56,7 @@ int _chmod(const char *path, int permission);
 int _umask(int permission);
 /* POSIX names; permissions in POSIX form. */
 int stat(const char *path, struct stat *buf);
+int fstat(int handle, struct stat *buf);
 int chmod(const char *path, unsigned int mode);
 unsigned int umask(unsigned int mask);
 int mkdir(const char *path, unsigned int mode);

@@ -1,0 +1,98 @@
+// The POSIX byte-string functions of strings.h and the rest of string.h:
+// strcasecmp, strncasecmp, bzero, bcopy, bcmp, index, rindex, ffs,
+// strndup, strerror_r, strsignal.  Case is compared as POSIX does, in
+// lower case of the current locale.
+#include <ctype.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+namespace {
+int lower(const char *p) { return tolower(static_cast<unsigned char>(*p)); }
+
+struct SignalText {
+    int sig;
+    const char *text;
+};
+constexpr SignalText kSignalTexts[] = {
+    {SIGILL, "Illegal instruction"},   {SIGSEGV, "Invalid storage access"},
+    {SIGFPE, "Arithmetic error"},      {SIGTERM, "Termination request"},
+    {SIGABRT, "Abnormal termination"}, {SIGINT, "Interrupt"},
+    {SIGUSR1, "Program signal 1"},     {SIGUSR2, "Program signal 2"},
+    {SIGUSR3, "Program signal 3"},     {SIGBREAK, "Break"},
+};
+}  // namespace
+
+extern "C" {
+
+/* strcasecmp */
+int strcasecmp(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        int d = lower(a) - lower(b);
+        if (d || !*a) return d;
+    }
+}
+
+/* strncasecmp */
+int strncasecmp(const char *a, const char *b, size_t n) {
+    for (; n; --n, ++a, ++b) {
+        int d = lower(a) - lower(b);
+        if (d || !*a) return d;
+    }
+    return 0;
+}
+
+/* bzero */
+void bzero(void *s, size_t n) { memset(s, 0, n); }
+
+/* bcopy */
+void bcopy(const void *src, void *dst, size_t n) { memmove(dst, src, n); }
+
+/* bcmp */
+int bcmp(const void *a, const void *b, size_t n) { return memcmp(a, b, n) != 0; }
+
+/* index */
+char *index(const char *s, int c) { return strchr(s, c); }
+
+/* rindex */
+char *rindex(const char *s, int c) { return strrchr(s, c); }
+
+/* ffs */
+int ffs(int i) { return i ? __builtin_ctz(unsigned(i)) + 1 : 0; }
+
+/* strndup */
+char *strndup(const char *s, size_t n) {
+    size_t len = strnlen(s, n);
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (!copy) return nullptr;  // malloc set ENOMEM
+    memcpy(copy, s, len);
+    copy[len] = 0;
+    return copy;
+}
+
+/* strerror_r */
+int strerror_r(int errnum, char *buffer, size_t size) {
+    int saved = errno;
+    const char *text = strerror(errnum);
+    errno = saved;
+    size_t len = strlen(text);
+    if (size == 0) return ERANGE;
+    if (len >= size) {
+        memcpy(buffer, text, size - 1);
+        buffer[size - 1] = 0;
+        return ERANGE;
+    }
+    memcpy(buffer, text, len + 1);
+    return 0;
+}
+
+/* strsignal */
+char *strsignal(int sig) {
+    for (const SignalText &t : kSignalTexts)
+        if (t.sig == sig) return const_cast<char *>(t.text);
+    return const_cast<char *>("Unknown signal");
+}
+
+}  // extern "C"

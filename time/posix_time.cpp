@@ -1,0 +1,155 @@
+// The POSIX clocks and re-entrant time functions: clock_gettime,
+// clock_getres, nanosleep, gettimeofday, gmtime_r, localtime_r, asctime_r,
+// ctime_r, tzset, sleep, usleep.  The calendar clock is the host's, read
+// once per call (_ftime) so seconds and milliseconds agree; the monotonic
+// clock is the host's millisecond count.  The _r forms copy the thread's
+// own result buffer, so they are safe on every thread.
+#include <errno.h>
+#include <string.h>
+#include <sys/time.h>
+#include <sys/timeb.h>
+#include <time.h>
+#include "runtime/crt.h"
+
+namespace {
+constexpr long kNanoPerMilli = 1000000;
+
+bool host_ok(APIRET rc) {
+    if (rc == 0) return true;
+    _crt_set_host_error(rc);
+    return false;
+}
+
+bool milliseconds_since_start(uint32_t &ms) {
+    return host_ok(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &ms, sizeof ms));
+}
+
+// Sleep for ms milliseconds, in pieces the host takes.
+int sleep_ms(uint64_t ms) {
+    while (ms > 0) {
+        uint32_t piece = ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : uint32_t(ms);
+        if (!host_ok(DosSleep(piece))) return -1;
+        ms -= piece;
+    }
+    return 0;
+}
+
+bool known_clock(clockid_t clock) {
+    if (clock == CLOCK_REALTIME || clock == CLOCK_MONOTONIC || clock == CLOCK_PROCESS_CPUTIME_ID) return true;
+    errno = EINVAL;
+    return false;
+}
+}  // namespace
+
+extern "C" {
+
+/* clock_gettime */
+int clock_gettime(clockid_t clock, struct timespec *ts) {
+    if (!known_clock(clock)) return -1;
+    if (!ts) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (clock == CLOCK_REALTIME) {
+        struct _timeb now;
+        _ftime(&now);
+        if (now.time == -1) return -1;
+        ts->tv_sec = now.time;
+        ts->tv_nsec = long(now.millitm) * kNanoPerMilli;
+        return 0;
+    }
+    uint32_t ms;
+    if (clock == CLOCK_PROCESS_CPUTIME_ID) {
+        clock_t c = ::clock();
+        if (c == -1) return -1;
+        ms = uint32_t(c);
+    } else if (!milliseconds_since_start(ms)) {
+        return -1;
+    }
+    ts->tv_sec = time_t(ms / 1000);
+    ts->tv_nsec = long(ms % 1000) * kNanoPerMilli;
+    return 0;
+}
+
+/* clock_getres */
+int clock_getres(clockid_t clock, struct timespec *ts) {
+    if (!known_clock(clock)) return -1;
+    if (ts) {
+        ts->tv_sec = 0;
+        ts->tv_nsec = kNanoPerMilli;
+    }
+    return 0;
+}
+
+/* nanosleep */
+int nanosleep(const struct timespec *request, struct timespec *remain) {
+    if (!request || request->tv_nsec < 0 || request->tv_nsec >= 1000 * kNanoPerMilli || request->tv_sec < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    uint64_t ms = uint64_t(request->tv_sec) * 1000 + uint64_t((request->tv_nsec + kNanoPerMilli - 1) / kNanoPerMilli);
+    if (sleep_ms(ms) != 0) return -1;
+    if (remain) remain->tv_sec = 0, remain->tv_nsec = 0;
+    return 0;
+}
+
+/* gettimeofday */
+int gettimeofday(struct timeval *tv, void *zone) {
+    struct _timeb now;
+    _ftime(&now);
+    if (now.time == -1) return -1;
+    if (tv) {
+        tv->tv_sec = now.time;
+        tv->tv_usec = long(now.millitm) * 1000;
+    }
+    if (zone) {
+        auto *z = static_cast<struct timezone *>(zone);
+        z->tz_minuteswest = int(_timezone / 60);
+        z->tz_dsttime = _daylight;
+    }
+    return 0;
+}
+
+/* gmtime_r */
+struct tm *gmtime_r(const time_t *t, struct tm *result) {
+    struct tm *tm = gmtime(t);
+    if (!tm) return nullptr;
+    *result = *tm;
+    return result;
+}
+
+/* localtime_r */
+struct tm *localtime_r(const time_t *t, struct tm *result) {
+    struct tm *tm = localtime(t);
+    if (!tm) return nullptr;
+    *result = *tm;
+    return result;
+}
+
+/* asctime_r */
+char *asctime_r(const struct tm *tm, char *buffer) {
+    char *text = asctime(tm);
+    if (!text) return nullptr;
+    size_t n = strnlen(text, 25);
+    memcpy(buffer, text, n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+/* ctime_r */
+char *ctime_r(const time_t *t, char *buffer) {
+    struct tm tm;
+    if (!localtime_r(t, &tm)) return nullptr;
+    return asctime_r(&tm, buffer);
+}
+
+/* tzset */
+void tzset(void) { _tzset(); }
+
+/* sleep */
+unsigned sleep(unsigned seconds) { return sleep_ms(uint64_t(seconds) * 1000) == 0 ? 0 : seconds; }
+
+/* usleep */
+int usleep(unsigned microseconds) { return sleep_ms((uint64_t(microseconds) + 999) / 1000); }
+
+}  // extern "C"
