@@ -1,4 +1,5 @@
-// The fixed-form date text: asctime, ctime.
+// The fixed-form date text: asctime, ctime, and the POSIX forms into the
+// caller's buffer, asctime_r and ctime_r.
 #include <stdlib.h>
 #include "runtime/crt.h"
 #include "runtime/guard.h"
@@ -63,6 +64,21 @@ char *ctime(const time_t *t) {
     if (!tm) return nullptr;
     char *out = date_text_buffer();
     return out ? format_date(tm, out) : nullptr;
+}
+
+/* asctime_r */
+char *asctime_r(const struct tm *tm, char *buffer) {
+    CrtGuard guard;
+    if (!tm || !buffer) return nullptr;
+    return format_date(tm, buffer);
+}
+
+/* ctime_r */
+char *ctime_r(const time_t *t, char *buffer) {
+    CrtGuard guard;
+    struct tm tm;
+    if (!buffer || !localtime_r(t, &tm)) return nullptr;
+    return format_date(&tm, buffer);
 }
 
 }  // extern "C"

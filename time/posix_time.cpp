@@ -1,15 +1,17 @@
 // The POSIX clocks and re-entrant time functions: clock_gettime,
-// clock_getres, nanosleep, gettimeofday, gmtime_r, localtime_r, asctime_r,
-// ctime_r, tzset, sleep, usleep.  The calendar clock is the host's, read
+// clock_getres, nanosleep, gettimeofday, gmtime_r, localtime_r, tzset,
+// sleep, usleep.  The calendar clock is the host's, read
 // once per call (_ftime) so seconds and milliseconds agree; the monotonic
-// clock is the host's millisecond count.  The _r forms copy the thread's
-// own result buffer, so they are safe on every thread.
+// clock is the host's millisecond count.  The _r forms write only the
+// caller's record (asctime_r and ctime_r live with asctime).
 #include <errno.h>
 #include <string.h>
 #include <sys/time.h>
 #include <sys/timeb.h>
 #include <time.h>
 #include "runtime/crt.h"
+#include "runtime/guard.h"
+#include "time/timecore.h"
 
 namespace {
 constexpr long kNanoPerMilli = 1000000;
@@ -112,35 +114,19 @@ int gettimeofday(struct timeval *tv, void *zone) {
 
 /* gmtime_r */
 struct tm *gmtime_r(const time_t *t, struct tm *result) {
-    struct tm *tm = gmtime(t);
-    if (!tm) return nullptr;
-    *result = *tm;
+    CrtGuard guard;
+    if (!t || !result || !crt_time::breakdown(*t, 0, 0, nullptr, result)) return nullptr;
     return result;
 }
 
 /* localtime_r */
 struct tm *localtime_r(const time_t *t, struct tm *result) {
-    struct tm *tm = localtime(t);
-    if (!tm) return nullptr;
-    *result = *tm;
+    CrtGuard guard;
+    const TodCategory *tod = CurrentTod;
+    if (!t || !result) return nullptr;
+    unsigned flags = crt_time::CONVERT_LOCAL | crt_time::CONVERT_SHIFT_ALL;
+    if (!crt_time::breakdown(*t, crt_time::zone_offset(tod), flags, tod, result)) return nullptr;
     return result;
-}
-
-/* asctime_r */
-char *asctime_r(const struct tm *tm, char *buffer) {
-    char *text = asctime(tm);
-    if (!text) return nullptr;
-    size_t n = strnlen(text, 25);
-    memcpy(buffer, text, n);
-    buffer[n] = 0;
-    return buffer;
-}
-
-/* ctime_r */
-char *ctime_r(const time_t *t, char *buffer) {
-    struct tm tm;
-    if (!localtime_r(t, &tm)) return nullptr;
-    return asctime_r(&tm, buffer);
 }
 
 /* tzset */
