@@ -13,11 +13,12 @@
 zepcc=$1
 srcdir=$2
 work=$3
+datadir="$srcdir/../data"
 mkdir -p "$work" || exit 1
 
 # Programs compared.  (A program that shows a fault still open in a
 # subsystem being worked on is left out here, with a note, until it is fixed.)
-programs="interp squash json textool fmtconf"
+programs="interp squash json textool fmtconf stdiox strtime"
 
 passed=0
 failed=0
@@ -32,8 +33,12 @@ for p in $programs; do
   if ! gcc -m32 -std=c99 -O2 -o "$gdir/$p" "$src" -lm >"$gdir/build.log" 2>&1; then
     note "FAIL $p: system build"; cat "$gdir/build.log"; failed=$((failed + 1)); continue
   fi
-  (cd "$zdir" && ./"$p" >out.raw 2>err.txt); zrc=$?
-  (cd "$gdir" && ./"$p" >out.txt 2>err.txt); grc=$?
+  # Standard input from data/<program>.in when there is one; TZ and the
+  # locale fixed for both (this library reads TZ only through _tzset).
+  input=/dev/null
+  [ -f "$datadir/$p.in" ] && input="$datadir/$p.in"
+  (cd "$zdir" && TZ=UTC0 LC_ALL=C ./"$p" <"$input" >out.raw 2>err.txt); zrc=$?
+  (cd "$gdir" && TZ=UTC0 LC_ALL=C ./"$p" <"$input" >out.txt 2>err.txt); grc=$?
   # Every line feed of the zepcc output must follow a carriage return.
   lf=$(tr -cd '\n' <"$zdir/out.raw" | wc -c)
   crlf=$(grep -c "$(printf '\r')\$" "$zdir/out.raw")

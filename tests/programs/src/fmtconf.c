@@ -260,8 +260,67 @@ static void number_tables(void)
     }
 }
 
+/* Cases where this library's results are its own: each is checked
+ * against the library's defined result under zepcc and against the
+ * system library's under the system compiler, and prints "ok" in both. */
+#ifdef __ZEPCRT__
+#define OWN(zep, sys) zep
+#else
+#define OWN(zep, sys) sys
+#endif
+static void expect(const char *what, const char *got, const char *want)
+{
+    printf("own: %-28s %s\n", what, strcmp(got, want) == 0 ? "ok" : "DIFFERS");
+    if (strcmp(got, want) != 0) printf("     got [%s] want [%s]\n", got, want);
+    total++;
+}
+
+static void own_results(void)
+{
+    char buf[128], *end;
+    double d;
+    unsigned u;
+    int r;
+    sprintf(buf, "%p", (void *)0x1A2B);                     /* upper case, no prefix */
+    expect("%p", buf, OWN("1A2B", "0x1a2b"));
+    sprintf(buf, "%.0f %.0f %.1f %.2e", 0.5, 2.5, 0.25, 1.125);  /* exact ties round half up */
+    expect("ties", buf, OWN("1 3 0.3 1.13e+00", "0 2 0.2 1.12e+00"));
+    sprintf(buf, "%.17g %.20f", 0.1, 0.1);                  /* no digits past the double's precision */
+    expect("%.17g %.20f of 0.1", buf, OWN("0.1 0.10000000000000000000", "0.10000000000000001 0.10000000000000000555"));
+    sprintf(buf, "%F", 1.5);                                /* F is a conversion only in the IEEE variants */
+    expect("%F", buf, OWN("F", "1.500000"));
+    d = -7;
+    r = sscanf("1e", "%lf", &d);                            /* "1e" is no number */
+    sprintf(buf, "%d %g", r, d);
+    expect("sscanf 1e", buf, OWN("0 -7", "1 1"));
+    r = sscanf("a-c", "%[a-c]", buf + 64);                  /* "-" is a member, no ranges */
+    sprintf(buf, "%d %s", r, buf + 64);
+    expect("scanset a-c", buf, OWN("1 a-c", "1 a"));
+    r = sscanf("b-d", "%[a-c]", buf + 64);
+    sprintf(buf, "%d %s", r, r == 1 ? buf + 64 : "");
+    expect("scanset b-d", buf, OWN("0 ", "1 b"));
+    u = 7;
+    r = sscanf("0x", "%x", &u);
+    sprintf(buf, "%d %u", r, u);
+    expect("sscanf 0x", buf, OWN("0 7", "1 0"));
+    {                                                       /* strtod: decimal only */
+        static const char hex[] = "0x10", inf[] = "inf", sub[] = "4e-320";
+        d = strtod(hex, &end);
+        sprintf(buf, "%g %d", d, (int)(end - hex));
+        expect("strtod 0x10", buf, OWN("0 1", "16 4"));
+        d = strtod(inf, &end);
+        sprintf(buf, "%d", (int)(end - inf));
+        expect("strtod inf", buf, OWN("0", "3"));
+        errno = 0;
+        d = strtod(sub, &end);                              /* no subnormal results */
+        sprintf(buf, "%d %d %d", d == 0, errno == ERANGE, (int)(end - sub));
+        expect("strtod 4e-320", buf, OWN("1 1 6", "0 1 6"));
+    }
+}
+
 int main(void)
 {
+    own_results();
     printf_tables();
     scanf_table();
     number_tables();

@@ -188,6 +188,31 @@ static void buffered_outputs(void)
     remove("tt_out.txt");
 }
 
+/* Standard input: comment lines skipped with getc/ungetc, records read
+ * with scanf, bad records skipped to the end of the line. */
+static void inventory(void)
+{
+    int c, records = 0, bad = 0;
+    double total = 0;
+    for (;;) {
+        while ((c = getchar()) == ' ' || c == '\t' || c == '\n') {}
+        if (c == EOF) break;
+        if (c == '#') { while ((c = getchar()) != '\n' && c != EOF) {} continue; }
+        ungetc(c, stdin);
+        char name[32];
+        int qty;
+        double price;
+        int r = scanf("%31s %d %lf", name, &qty, &price);
+        if (r == 3) { records++; total += qty * price; printf("stdin: %-12s %5d x %10.3f = %12.3f\n", name, qty, price, qty * price); }
+        else {
+            bad++;
+            printf("stdin: bad record after %d fields\n", r);
+            while ((c = getchar()) != '\n' && c != EOF) {}
+        }
+    }
+    printf("stdin: %d records, %d bad, total %.2f, eof %d\n", records, bad, total, feof(stdin) != 0);
+}
+
 int main(void)
 {
     if (!setlocale(LC_ALL, "C")) { puts("setlocale failed"); return 1; }
@@ -201,6 +226,7 @@ int main(void)
     frequencies(&l);
     numbers("tt_corpus.txt");
     buffered_outputs();
+    inventory();
     /* Case mapping and classification over every byte of the C locale. */
     unsigned long h = 0;
     for (int c = 0; c < 256; c++)
