@@ -198,8 +198,9 @@ static void wide(void)
     errno = 0;
     CHECK_EQ(wcstoimax(L"99999999999999999999", NULL, 10), INTMAX_MAX);
     CHECK_EQ(errno, ERANGE);
-    CHECK_EQ(fwide(stdout, 1), 0);
-    CHECK_EQ(fwide(stdout, -1), 0);
+    /* the first request fixes a stream's orientation (tests/c99/stdio_extras.c) */
+    CHECK_EQ(fwide(stdout, 1), 1);
+    CHECK_EQ(fwide(stdout, -1), 1);
 }
 
 int main(void)
