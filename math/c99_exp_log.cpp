@@ -27,18 +27,18 @@ int to_int(ext v) {
     return i;
 }
 
-// x = (64 k + j) ln2/64 + r: e^x = 2^k T[j] (1 + p).
+// x = (64 k + j) ln2/64 + r: e^x = 2^k T[j] (1 + p), T[j] = hi + lo.
 struct ExpParts {
     int k;
-    ext t;   // T[j]
-    ext p;   // e^r - 1
+    ext hi, lo;   // T[j] as two doubles
+    ext p;        // e^r - 1
 };
 
 inline ExpParts exp_parts(ext x) {
     ext nf = x87::round_int(x * k64ByLn2);
     int n = to_int(nf);
     ext r = (x - nf * kLn2By64Head) - nf * kLn2By64Tail;
-    return {n >> 6, kExp2Table[n & 63], r * poly(kExpPoly, r)};
+    return {n >> 6, kExp2Hi[n & 63], kExp2Lo[n & 63], r * poly(kExpPoly, r)};
 }
 
 inline ext log1p_poly(ext r) { return r + r * r * poly(kLogPoly, r); }
@@ -62,7 +62,9 @@ inline LogParts log_parts(ext x) {
     ext m = make_ext(b.mant, 16383);
     if ((e == 0 && m < 1.0078125L) || (e == -1 && m >= 1.984375L)) return {0, x - 1.0L, 0, false};
     int i = int(b.mant >> 56) & 127;
-    return {e, m * ext(kLogRecip[i]) - 1.0L, i, true};
+    // m c - 1 exactly: the significand's high 53 bits times c (11 bits) fit.
+    ext c = kLogRecip[i], high = plain_d(m);
+    return {e, (high * c - 1.0L) + (m - high) * c, i, true};
 }
 
 }  // namespace
@@ -70,16 +72,16 @@ inline LogParts log_parts(ext x) {
 ext exp_core(ext x) {
     if (x87::fabs(x) < 0x1p-65L) return 1.0L + x;
     ExpParts q = exp_parts(x);
-    return (q.t + q.t * q.p) * pow2(q.k);
+    return (q.hi + (q.lo + (q.hi + q.lo) * q.p)) * pow2(q.k);
 }
 
 ext expm1_core(ext x) {
     if (x87::fabs(x) < 0x1p-65L) return x;
     if (x < -50.0L) return -1.0L;
     ExpParts q = exp_parts(x);
-    if (q.k == 0) return (q.t - 1.0L) + q.t * q.p;
+    if (q.k == 0) return ((q.hi - 1.0L) + q.lo) + (q.hi + q.lo) * q.p;
     ext s = pow2(q.k);
-    return (q.t * s - 1.0L) + q.t * q.p * s;
+    return ((q.hi * s - 1.0L) + q.lo * s) + (q.hi + q.lo) * q.p * s;
 }
 
 ext exp2_core(ext x) {
@@ -87,9 +89,9 @@ ext exp2_core(ext x) {
     ext nf = x87::round_int(x * 64.0L);
     int n = to_int(nf);
     ext r = (x - nf * 0.015625L) * kLn2;
-    if (r == 0) return kExp2Table[n & 63] * pow2(n >> 6);
-    ext t = kExp2Table[n & 63];
-    return (t + t * (r * poly(kExpPoly, r))) * pow2(n >> 6);
+    ext hi = kExp2Hi[n & 63], lo = kExp2Lo[n & 63];
+    if (r == 0) return (hi + lo) * pow2(n >> 6);
+    return (hi + (lo + (hi + lo) * (r * poly(kExpPoly, r)))) * pow2(n >> 6);
 }
 
 ext log_core(ext x) {
@@ -108,7 +110,10 @@ ext log2_core(ext x) {
 ext log1p_core(ext x) {
     if (x87::fabs(x) < 0x1p-65L) return x;
     if (x87::fabs(x) < 0.0078125L) return log1p_poly(x);
-    return log_core(1.0L + x);
+    // u = 1 + x rounded; ln(1 + x) = ln u + (the rounding's remainder) / u.
+    ext u = 1.0L + x;
+    ext c = x - (u - 1.0L);
+    return log_core(u) + c / u;
 }
 
 namespace {

@@ -1,8 +1,9 @@
-/* Accuracy of the C99 elementary functions (double and float forms)
+/* Accuracy of the C99 elementary functions (double, float and long double forms)
  * against a reference table made with 160-bit arithmetic
  * (tests/math/gen_c99_reference.py): at least 1000 arguments per function,
  * huge, tiny, subnormal and hard ones among them.  Prints the worst error
- * in ulps per function and fails when one exceeds 1 ulp.  Runs with
+ * in ulps per function and fails when one exceeds 1 ulp (3 ulps of the
+ * 64-bit significand for the long double forms, 300 arguments each).  Runs with
  * underflow masked, so that subnormal results come back as they are. */
 #include <float.h>
 #include <math.h>
@@ -34,6 +35,15 @@ static void *float_fn(int i) {
     return fns[i];
 }
 static const int float_arity[] = {1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+
+static void *long_fn(int i) {
+    void *const fns[] = {sqrtl, sinl, cosl, tanl, asinl, acosl, atanl, sinhl, coshl, tanhl, asinhl, acoshl,
+                         atanhl, expl, exp2l, expm1l, logl, log2l, log10l, log1pl, cbrtl};
+    return fns[i];
+}
+#define NLFUNCS (sizeof ref_lnames / sizeof ref_lnames[0])
+/* The long double forms' bound, in ulps of the 64-bit significand. */
+#define LONG_BOUND 3.0L
 
 static double from_bits(unsigned long long b) {
     double v;
@@ -67,7 +77,7 @@ static void report(const char *name, const struct worst *w, int is_float) {
 }
 
 int main(void) {
-    static struct worst dw[NFUNCS], fw[NFFUNCS];
+    static struct worst dw[NFUNCS], fw[NFFUNCS], lw[NLFUNCS];
     _control87(0x0332, 0xFFFF);
     for (unsigned i = 0; i < sizeof ref_rows / sizeof ref_rows[0]; ++i) {
         const struct ref_row *r = &ref_rows[i];
@@ -94,6 +104,18 @@ int main(void) {
         w->rows++;
         if (err > w->ulps) w->ulps = err, w->x = r->x, w->y = r->y;
     }
+    for (unsigned i = 0; i < sizeof ref_lrows / sizeof ref_lrows[0]; ++i) {
+        const struct ref_lrow *r = &ref_lrows[i];
+        long double x;
+        memcpy(&x, &r->mant, 8);
+        memcpy((char *)&x + 8, &r->se, 2);
+        long double got = ((long double (*)(long double))long_fn(r->fn))(x);
+        long double err = fabsl((got - r->hi) - r->lo) / ulp_at((long double)r->hi + r->lo, 64, -16381);
+        if (!(err <= 1e9L)) err = 1e9L;
+        struct worst *w = &lw[r->fn];
+        w->rows++;
+        if (err > w->ulps) w->ulps = err, w->x = r->mant, w->y = r->se;
+    }
     for (unsigned f = 0; f < NFUNCS; ++f) {
         report(ref_names[f], &dw[f], 0);
         CHECK(dw[f].rows >= 1000 && dw[f].ulps <= 1.0L);
@@ -101,6 +123,15 @@ int main(void) {
     for (unsigned f = 0; f < NFFUNCS; ++f) {
         report(ref_fnames[f], &fw[f], 1);
         CHECK(fw[f].rows >= 1000 && fw[f].ulps <= 1.0L);
+    }
+    for (unsigned f = 0; f < NLFUNCS; ++f) {
+        long double wx;
+        unsigned short wse = (unsigned short)lw[f].y;
+        memcpy(&wx, &lw[f].x, 8);
+        memcpy((char *)&wx + 8, &wse, 2);
+        printf("%-7s %5d args  worst %.3f ulp (64-bit significand)  at x=%.21Lg\n", ref_lnames[f], lw[f].rows,
+               (double)lw[f].ulps, wx);
+        CHECK(lw[f].rows >= 250 && lw[f].ulps <= LONG_BOUND);
     }
     _control87(0x0322, 0xFFFF);
     fflush(stdout);

@@ -203,6 +203,8 @@ FUNCTIONS = [
 FLOAT_FUNCTIONS = ["sqrt", "sin", "cos", "tan", "asin", "acos", "atan", "atan2", "sinh", "cosh", "tanh", "asinh",
                    "acosh", "atanh", "exp", "exp2", "expm1", "log", "log2", "log10", "log1p", "cbrt", "hypot"]
 
+LONG_FUNCTIONS = ["sqrt", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh",
+                  "atanh", "exp", "exp2", "expm1", "log", "log2", "log10", "log1p", "cbrt"]
 DBL_MAX = mpf(1.7976931348623157e308)
 FLT_MAX = mpf(3.4028234663852886e38)
 
@@ -285,6 +287,33 @@ def main():
             if rows >= 1000:
                 break
         assert rows >= 1000, (name, rows)
+    w("};")
+    # long double forms: extended arguments (a double with 11 more random
+    # bits), the value as hi + lo.
+    w("static const char *const ref_lnames[] = {%s};" % ", ".join('"%sl"' % n for n in LONG_FUNCTIONS))
+    w("static const struct ref_lrow { unsigned char fn; unsigned long long mant; unsigned short se; double hi, lo; } ref_lrows[] = {")
+    for index, name in enumerate(LONG_FUNCTIONS):
+        _, fn, gen, arity = FUNCTIONS[names.index(name)]
+        rows = 0
+        for a in gen():
+            if math.isnan(a) or math.isinf(a) or a == 0 or abs(a) < 2.3e-308:
+                continue
+            m, e = math.frexp(abs(a))
+            mant = int(m * 2 ** 53) << 11 | rng.randrange(0, 1 << 11)
+            with mp.workprec(PREC):
+                x = mpf(mant) * mpf(2) ** (e - 64) * (-1 if a < 0 else 1)
+            try:
+                v = value(fn, (x,))
+            except (ValueError, ZeroDivisionError):
+                continue
+            if not isinstance(v, mpf) or abs(v) > DBL_MAX or abs(v) < mpf(1e-290):
+                continue   # beyond what a pair of doubles holds to 64 bits
+            se = (e - 1 + 16383) | (0x8000 if a < 0 else 0)
+            hi, lo = split(v)
+            w("    {%d, 0x%016xull, 0x%04x, %r, %r}," % (index, mant, se, hi, lo))
+            rows += 1
+            if rows >= 300:
+                break
     w("};")
     print("\n".join(out))
 
