@@ -2,15 +2,18 @@
  * status, dlopen/dlsym/dlclose/dlerror on a module beside the program,
  * asprintf and dprintf, strsep, strlcpy, strlcat, basename and dirname
  * over a table, the owner functions on a host without owners, lstat and
- * fchmod, and environ. */
+ * fchmod, environ; fcntl, sched_yield, uname and kill. */
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <sched.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "harness.h"
@@ -198,8 +201,65 @@ static void owners(void)
     CHECK_EQ(seen, 1);
 }
 
+static volatile sig_atomic_t got_signal;
+static void on_usr1(int sig) { got_signal = sig; }
+
+static void handles_and_system(void)
+{
+    int fd = open("posix_more.fc", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    CHECK(fd >= 0);
+    CHECK_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC);
+    CHECK_EQ(fcntl(fd, F_SETFD, FD_CLOEXEC), 0);       /* what it has */
+    errno = 0;
+    CHECK_EQ(fcntl(fd, F_SETFD, 0), -1);               /* the host cannot change it */
+    CHECK_EQ(errno, ENOTSUP);
+    CHECK_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_WRONLY);
+    CHECK_EQ(fcntl(fd, F_GETFL) & O_APPEND, 0);
+    CHECK_EQ(fcntl(fd, F_SETFL, O_APPEND), 0);
+    CHECK_EQ(fcntl(fd, F_GETFL) & O_APPEND, O_APPEND);
+    CHECK_EQ(write(fd, "ab", 2), 2);
+    lseek(fd, 0, SEEK_SET);
+    CHECK_EQ(write(fd, "cd", 2), 2);                   /* appended all the same */
+    int copy = fcntl(fd, F_DUPFD, 40);
+    CHECK(copy >= 40);
+    CHECK_EQ(close(copy), 0);
+    errno = 0;
+    CHECK_EQ(fcntl(fd, 999), -1);
+    CHECK_EQ(errno, EINVAL);
+    close(fd);
+    errno = 0;
+    CHECK_EQ(fcntl(fd, F_GETFL), -1);
+    CHECK_EQ(errno, EBADF);
+    struct stat st;
+    CHECK(stat("posix_more.fc", &st) == 0 && st.st_size == 4);
+    fd = open("posix_more.fc", O_RDWR);
+    CHECK_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    CHECK_EQ(fcntl(fd, F_GETFD), 0);
+    close(fd);
+    unlink("posix_more.fc");
+
+    CHECK_EQ(sched_yield(), 0);
+    struct utsname u;
+    CHECK_EQ(uname(&u), 0);
+    CHECK_STR(u.sysname, "ZEP");
+    CHECK(u.release[0] >= '0' && u.release[0] <= '9' && strchr(u.release, '.'));
+    CHECK(u.nodename[0] != 0);
+
+    signal(SIGUSR1, on_usr1);
+    CHECK_EQ(kill(getpid(), SIGUSR1), 0);
+    CHECK_EQ(got_signal, SIGUSR1);
+    CHECK_EQ(kill(0, 0), 0);
+    errno = 0;
+    CHECK_EQ(kill(getpid() + 1, SIGTERM), -1);
+    CHECK_EQ(errno, EPERM);
+    errno = 0;
+    CHECK_EQ(kill(getpid(), 77), -1);
+    CHECK_EQ(errno, EINVAL);
+}
+
 int main(void)
 {
+    handles_and_system();
     pipes();
     modules();
     formatting();
