@@ -70,5 +70,7 @@ int sigfillset(sigset_t *set);
 int sigaddset(sigset_t *set, int sig);
 int sigdelset(sigset_t *set, int sig);
 int sigismember(const sigset_t *set, int sig);
+/* Only the process itself (pid 0 or its own) can be signalled. */
+int kill(int pid, int sig);
 _ZEP_END
 #endif

@@ -174,6 +174,14 @@ int getc_unlocked(FILE *stream);
 int getchar_unlocked(void);
 int putc_unlocked(int c, FILE *stream);
 int putchar_unlocked(int c);
+/* The host has no pipes: a command read from runs to its end first, one
+ * written to runs at pclose; pclose gives its exit status as system does. */
+FILE *popen(const char *command, const char *mode);
+int pclose(FILE *stream);
+int asprintf(char **result, const char *format, ...);
+int vasprintf(char **result, const char *format, va_list args);
+int dprintf(int handle, const char *format, ...);
+int vdprintf(int handle, const char *format, va_list args);
 
 _ZEP_END
 #endif

@@ -54,5 +54,8 @@ int strerror_r(int errnum, char *buffer, size_t size);
 char *strsignal(int sig);
 int strcasecmp(const char *a, const char *b);
 int strncasecmp(const char *a, const char *b, size_t n);
+char *strsep(char **s, const char *delim);
+size_t strlcpy(char *dst, const char *src, size_t size);
+size_t strlcat(char *dst, const char *src, size_t size);
 _ZEP_END
 #endif

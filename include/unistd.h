@@ -53,5 +53,14 @@ int ftruncate(int handle, off_t size);
 int fsync(int handle);
 int getpagesize(void);
 long sysconf(int name);
+/* The host keeps no owners: every file is owner 0's, and so is the process. */
+int chown(const char *path, uid_t uid, gid_t gid);
+int lchown(const char *path, uid_t uid, gid_t gid);
+int fchown(int handle, uid_t uid, gid_t gid);
+uid_t getuid(void);
+uid_t geteuid(void);
+gid_t getgid(void);
+gid_t getegid(void);
+extern char **environ;
 _ZEP_END
 #endif

@@ -7,6 +7,8 @@
 extern "C" {
 /* _environ */
 char **_environ;
+/* environ */
+extern char **environ __attribute__((weak, alias("_environ")));
 }
 
 namespace {

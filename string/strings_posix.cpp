@@ -1,6 +1,6 @@
 // The POSIX byte-string functions of strings.h and the rest of string.h:
 // strcasecmp, strncasecmp, bzero, bcopy, bcmp, index, rindex, ffs,
-// strndup, strerror_r, strsignal.  Case is compared as POSIX does, in
+// strndup, strerror_r, strsignal, strsep, strlcpy, strlcat.  Case is compared as POSIX does, in
 // lower case of the current locale.
 #include <ctype.h>
 #include <errno.h>
@@ -93,6 +93,35 @@ char *strsignal(int sig) {
     for (const SignalText &t : kSignalTexts)
         if (t.sig == sig) return const_cast<char *>(t.text);
     return const_cast<char *>("Unknown signal");
+}
+
+/* strsep */
+char *strsep(char **s, const char *delim) {
+    char *start = *s;
+    if (!start) return nullptr;
+    char *end = start + strcspn(start, delim);
+    if (*end) *end++ = 0;
+    else end = nullptr;
+    *s = end;
+    return start;
+}
+
+/* strlcpy */
+size_t strlcpy(char *dst, const char *src, size_t size) {
+    size_t len = strlen(src);
+    if (size) {
+        size_t n = len < size ? len : size - 1;
+        memcpy(dst, src, n);
+        dst[n] = 0;
+    }
+    return len;
+}
+
+/* strlcat */
+size_t strlcat(char *dst, const char *src, size_t size) {
+    size_t have = strnlen(dst, size);
+    if (have == size) return size + strlen(src);  // no terminator within size
+    return have + strlcpy(dst + have, src, size - have);
 }
 
 }  // extern "C"

@@ -3,18 +3,21 @@
 # tools/audit_names.txt with zepcc -std=c99 -Wall -Werror, and list the
 # names that fail.
 #
-#   tools/audit_names.sh [-z ZEPCC] [-j JOBS] [GROUP...]
+#   tools/audit_names.sh [-z ZEPCC] [-j JOBS] [-f FLAGS] [GROUP...]
 #
+# FLAGS replaces the compiler options (default: -std=c99 -Wall -Werror).
 # GROUP is c99, posix or later (default: all three).  The last line is
 # "N passed, N failed"; the exit status is 1 when a name failed.
 set -f
 here=$(cd "$(dirname "$0")" && pwd)
 zepcc="$here/../build/bin/zepcc"
 jobs=$(nproc 2>/dev/null || echo 2)
+flags="-std=c99 -Wall -Werror"
 while [ $# -gt 0 ]; do
   case "$1" in
     -z) zepcc=$2; shift 2 ;;
     -j) jobs=$2; shift 2 ;;
+    -f) flags=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -34,7 +37,7 @@ while IFS= read -r line; do
   case " $groups " in *" $group "*) ;; *) continue ;; esac
   n=$((n + 1))
   case "$kind" in
-    f) body="void *volatile p = (void *)&$text; (void)p;" ;;
+    f) body="__typeof__(&$text) volatile p = &$text; (void)p;" ;;
     m) body="
 #ifndef $text
 #error $text is not defined
@@ -50,8 +53,8 @@ done < "$here/audit_names.txt"
 
 # Compile them in parallel; a failure leaves case_N.fail with the diagnostics.
 seq 1 $n | xargs -P "$jobs" -I{} sh -c \
-  '"$1" -std=c99 -Wall -Werror -o "$2/case_$3" "$2/case_$3.c" > "$2/case_$3.log" 2>&1 || mv "$2/case_$3.log" "$2/case_$3.fail"' \
-  sh "$zepcc" "$work" {}
+  '"$1" $4 -o "$2/case_$3" "$2/case_$3.c" > "$2/case_$3.log" 2>&1 || mv "$2/case_$3.log" "$2/case_$3.fail"' \
+  sh "$zepcc" "$work" {} "$flags"
 
 failed=0
 i=1

@@ -57,6 +57,8 @@ int _umask(int permission);
 /* POSIX names; permissions in POSIX form. */
 int stat(const char *path, struct stat *buf);
 int fstat(int handle, struct stat *buf);
+int lstat(const char *path, struct stat *buf);   /* no links: as stat */
+int fchmod(int handle, unsigned int mode);
 int chmod(const char *path, unsigned int mode);
 unsigned int umask(unsigned int mask);
 int mkdir(const char *path, unsigned int mode);
