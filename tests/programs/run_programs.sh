@@ -18,7 +18,7 @@ mkdir -p "$work" || exit 1
 
 # Programs compared.  (A program that shows a fault still open in a
 # subsystem being worked on is left out here, with a note, until it is fixed.)
-programs="interp squash json textool fmtconf stdiox strtime"
+programs="interp squash json textool fmtconf fmtfuzz stdiox strtime strfuzz heapmix"
 
 passed=0
 failed=0
