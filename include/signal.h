@@ -51,6 +51,21 @@ int raise(int sig);
 #define SIGALRM 14
 #define SIGKILL 15
 #define SIGCHLD 16
+#define SIGBUS 17
+#define SIGTRAP 18
+#define SIGSTOP 19
+#define SIGTSTP 20
+#define SIGCONT 21
+#define SIGTTIN 22
+#define SIGTTOU 23
+#define SIGWINCH 24
+#define SIGXCPU 25
+#define SIGXFSZ 26
+#define SIGVTALRM 27
+#define SIGPROF 28
+#define SIGSYS 29
+#define SIGURG 30
+#define NSIG 31
 
 typedef unsigned long sigset_t;
 struct sigaction {
