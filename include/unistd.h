@@ -47,6 +47,7 @@ char *getcwd(char *buffer, size_t size);
 int chdir(const char *path);
 int rmdir(const char *path);
 pid_t getpid(void);
+pid_t getppid(void);
 
 /* POSIX and C99: audit */
 extern char *optarg;

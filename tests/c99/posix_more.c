@@ -240,6 +240,7 @@ static void handles_and_system(void)
     close(fd);
     unlink("posix_more.fc");
 
+    CHECK(getppid() > 0 && getppid() != getpid());
     CHECK_EQ(sched_yield(), 0);
     struct utsname u;
     CHECK_EQ(uname(&u), 0);

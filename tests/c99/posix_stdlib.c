@@ -81,6 +81,16 @@ static void aligned(void)
     CHECK_EQ(errno, EINVAL);
     CHECK_EQ(posix_memalign(&p, 16, 0), 0);          /* a block that free takes */
     free(p);
+    int *a = reallocarray(NULL, 10, sizeof(int));
+    CHECK(a != NULL);
+    for (int i = 0; i < 10; ++i) a[i] = i;
+    int *b = reallocarray(a, 1000, sizeof(int));
+    CHECK(b != NULL && b[9] == 9);
+    errno = 0;
+    CHECK(reallocarray(b, 0x10000, 0x10000) == NULL);  /* 2^32: overflows */
+    CHECK_EQ(errno, ENOMEM);
+    CHECK(b[9] == 9);                                   /* still the caller's */
+    free(b);
 }
 
 static void generators(void)
