@@ -43,8 +43,9 @@ _SigFunc signal(int sig, _SigFunc handler);
 int raise(int sig);
 
 /* ---- POSIX and C99: audit ------------------------------------------------ */
-/* Names portable programs mention; signal and sigaction refuse them
- * (SIG_ERR, EINVAL): the host never delivers them. */
+/* Names portable programs mention; the host never raises them.  signal
+ * refuses them (SIG_ERR, EINVAL); sigaction keeps the action it is given,
+ * which is never called. */
 #define SIGHUP 11
 #define SIGQUIT 12
 #define SIGPIPE 13

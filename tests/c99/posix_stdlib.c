@@ -156,10 +156,27 @@ static void signals(void)
     caught = 0;
     raise(SIGUSR2);
     CHECK_EQ(caught, SIGUSR2);
+    /* a signal the host never raises keeps the action it is given */
+    struct sigaction ign;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    memset(&old, 0x5A, sizeof old);
+    CHECK_EQ(sigaction(SIGPIPE, NULL, &old), 0);
+    CHECK(old.sa_handler == SIG_DFL);
+    CHECK_EQ(sigaction(SIGPIPE, &ign, &old), 0);
+    CHECK(old.sa_handler == SIG_DFL);
+    CHECK_EQ(sigaction(SIGPIPE, NULL, &old), 0);
+    CHECK(old.sa_handler == SIG_IGN);
+    CHECK_EQ(sigaction(SIGHUP, &act, NULL), 0);
+    CHECK_EQ(sigaction(SIGHUP, NULL, &old), 0);
+    CHECK(old.sa_handler == on_signal);
     errno = 0;
-    CHECK_EQ(sigaction(SIGPIPE, &act, NULL), -1);     /* not a signal of the host */
+    CHECK_EQ(sigaction(SIGKILL, &ign, NULL), -1);     /* cannot be caught or ignored */
     CHECK_EQ(errno, EINVAL);
-    CHECK(signal(SIGPIPE, SIG_IGN) == SIG_ERR);
+    errno = 0;
+    CHECK_EQ(sigaction(99, &act, NULL), -1);
+    CHECK_EQ(errno, EINVAL);
+    CHECK(signal(SIGPIPE, SIG_IGN) == SIG_ERR);        /* signal knows the host's only */
 
     sigset_t set;
     CHECK_EQ(sigemptyset(&set), 0);
