@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <io.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -194,6 +195,11 @@ static void temporaries(void)
     CHECK_EQ(st.st_size, 10);
     CHECK(S_ISREG(st.st_mode));
     CHECK_EQ(fsync(fa), 0);
+    CHECK_EQ(setmode(fa, O_TEXT), O_BINARY);    /* the mode it had */
+    CHECK_EQ(setmode(fa, O_BINARY), O_TEXT);
+    errno = 0;
+    CHECK_EQ(setmode(fa, 0), -1);
+    CHECK_EQ(errno, EINVAL);
     CHECK_EQ(ftruncate(fa, 4), 0);
     CHECK_EQ(fstat(fa, &st), 0);
     CHECK_EQ(st.st_size, 4);
