@@ -21,6 +21,8 @@ int _dup(int handle);
 int _dup2(int handle, int target);
 int _setmode(int handle, int mode);
 int _isatty(int handle);
+/* POSIX and C99: audit: the name programs of the host use for _setmode. */
+int setmode(int handle, int mode);
 
 /* ---- file-system services --------------------------------------------- */
 int _access(const char *path, int mode);

@@ -16,4 +16,12 @@ typedef int jmp_buf[8];
 int setjmp(jmp_buf env);
 void longjmp(jmp_buf env, int value) _ZEP_NORETURN;
 _ZEP_END
+
+/* POSIX and C99: audit.  No signal mask to keep: the forms that would save
+ * or leave it are setjmp and longjmp themselves. */
+typedef jmp_buf sigjmp_buf;
+#define _setjmp(env) setjmp(env)
+#define _longjmp(env, value) longjmp(env, value)
+#define sigsetjmp(env, savemask) setjmp(env)
+#define siglongjmp(env, value) longjmp(env, value)
 #endif

@@ -43,14 +43,30 @@ _SigFunc signal(int sig, _SigFunc handler);
 int raise(int sig);
 
 /* ---- POSIX and C99: audit ------------------------------------------------ */
-/* Names portable programs mention; signal and sigaction refuse them
- * (SIG_ERR, EINVAL): the host never delivers them. */
+/* Names portable programs mention; the host never raises them.  signal
+ * refuses them (SIG_ERR, EINVAL); sigaction keeps the action it is given,
+ * which is never called. */
 #define SIGHUP 11
 #define SIGQUIT 12
 #define SIGPIPE 13
 #define SIGALRM 14
 #define SIGKILL 15
 #define SIGCHLD 16
+#define SIGBUS 17
+#define SIGTRAP 18
+#define SIGSTOP 19
+#define SIGTSTP 20
+#define SIGCONT 21
+#define SIGTTIN 22
+#define SIGTTOU 23
+#define SIGWINCH 24
+#define SIGXCPU 25
+#define SIGXFSZ 26
+#define SIGVTALRM 27
+#define SIGPROF 28
+#define SIGSYS 29
+#define SIGURG 30
+#define NSIG 31
 
 typedef unsigned long sigset_t;
 struct sigaction {

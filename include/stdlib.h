@@ -129,6 +129,7 @@ void *aligned_alloc(size_t alignment, size_t size);
 long random(void);
 void srandom(unsigned int seed);
 int rand_r(unsigned int *seed);
+void *reallocarray(void *block, size_t count, size_t size);   /* ENOMEM on overflow */
 _ZEP_END
 #ifdef __DEBUG_ALLOC__
 #include <umalloc.h>

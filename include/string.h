@@ -57,5 +57,9 @@ int strncasecmp(const char *a, const char *b, size_t n);
 char *strsep(char **s, const char *delim);
 size_t strlcpy(char *dst, const char *src, size_t size);
 size_t strlcat(char *dst, const char *src, size_t size);
+void *memrchr(const void *s, int c, size_t n);
+char *strchrnul(const char *s, int c);
+char *strcasestr(const char *hay, const char *needle);
+void explicit_bzero(void *s, size_t n);
 _ZEP_END
 #endif

@@ -27,6 +27,11 @@
 #define _SC_NPROCESSORS_CONF 83
 #define _SC_NPROCESSORS_ONLN 84
 #define _SC_PATH_MAX 200
+/* pathconf names */
+#define _PC_LINK_MAX 0
+#define _PC_NAME_MAX 3
+#define _PC_PATH_MAX 4
+#define _PC_PIPE_BUF 5
 
 _ZEP_BEGIN
 ssize_t read(int handle, void *buffer, size_t count);
@@ -42,6 +47,7 @@ char *getcwd(char *buffer, size_t size);
 int chdir(const char *path);
 int rmdir(const char *path);
 pid_t getpid(void);
+pid_t getppid(void);
 
 /* POSIX and C99: audit */
 extern char *optarg;
@@ -62,5 +68,13 @@ uid_t geteuid(void);
 gid_t getgid(void);
 gid_t getegid(void);
 extern char **environ;
+/* No links on the host: readlink is EINVAL, link and symlink EPERM. */
+ssize_t readlink(const char *path, char *buffer, size_t size);
+int link(const char *from, const char *to);
+int symlink(const char *target, const char *name);
+int truncate(const char *path, off_t size);
+int gethostname(char *name, size_t size);
+long pathconf(const char *path, int name);
+long fpathconf(int handle, int name);
 _ZEP_END
 #endif

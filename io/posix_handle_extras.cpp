@@ -1,4 +1,6 @@
-// The POSIX handle functions beyond the renamed ones: ftruncate and fsync.
+// The POSIX handle functions beyond the renamed ones: ftruncate and fsync;
+// and setmode, the name portable programs call _setmode by when they find
+// O_BINARY.
 #include <errno.h>
 #include <io.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@ int ftruncate(int handle, off_t size) {
     }
     return _chsize(handle, size);
 }
+
+/* setmode */
+int setmode(int handle, int mode) { return _setmode(handle, mode); }
 
 /* fsync */
 int fsync(int handle) {

@@ -1,4 +1,4 @@
-// posix_memalign and aligned_alloc over the default heap.  Every block of
+// posix_memalign, aligned_alloc and reallocarray over the default heap.  Every block of
 // the heap starts on a 16-byte boundary, so alignments up to 16 are plain
 // allocations; a block the heap would have to place on a larger boundary
 // cannot be given back with free, so those requests fail with ENOMEM.
@@ -44,6 +44,16 @@ void *aligned_alloc(size_t alignment, size_t size) {
     void *p = allocate_aligned(alignment, size, &err);
     if (!p) errno = err;
     return p;
+}
+
+/* reallocarray */
+void *reallocarray(void *block, size_t count, size_t size) {
+    size_t total;
+    if (__builtin_mul_overflow(count, size, &total)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, total);
 }
 
 }  // extern "C"

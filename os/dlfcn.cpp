@@ -23,9 +23,10 @@ const char *reason(APIRET rc) {
 }
 
 void fail(const char *what, const char *name, APIRET rc) {
+    char text[kTextSize];  // made outside the critical section: nothing there may wait
+    snprintf(text, sizeof text, "%s %s: %s (host code %u)", what, name ? name : "(null)", reason(rc), unsigned(rc));
     DosEnterCritSec();
-    snprintf(g_text, sizeof g_text, "%s %s: %s (host code %u)", what, name ? name : "(null)", reason(rc),
-             unsigned(rc));
+    memcpy(g_text, text, sizeof g_text);
     g_pending = true;
     DosExitCritSec();
 }

@@ -35,10 +35,6 @@ void complain_long(const char *program, const char *what, const char *name, size
 // The next argument is an option word to scan ("-x..." or "--name"), not
 // "-", an operand, or "--" (which is passed over).
 bool starts_options(int argc, char *const argv[]) {
-    if (optind == 0) {  // a request to start again
-        optind = 1;
-        next_char = 0;
-    }
     if (optind >= argc || !argv[optind]) return false;
     const char *arg = argv[optind];
     if (arg[0] != '-' || arg[1] == 0) return false;
@@ -47,6 +43,14 @@ bool starts_options(int argc, char *const argv[]) {
         return false;
     }
     return true;
+}
+
+// optind 0 asks to start again, even in the middle of a cluster.
+void restart_if_asked() {
+    if (optind == 0) {
+        optind = 1;
+        next_char = 0;
+    }
 }
 
 // One character of a short-option cluster at argv[optind][next_char].
@@ -141,6 +145,7 @@ extern "C" {
 
 /* getopt */
 int getopt(int argc, char *const argv[], const char *optstring) {
+    restart_if_asked();
     if (next_char == 0) {
         if (!starts_options(argc, argv)) return -1;
         next_char = 1;
@@ -150,6 +155,7 @@ int getopt(int argc, char *const argv[], const char *optstring) {
 
 /* getopt_long */
 int getopt_long(int argc, char *const argv[], const char *optstring, const struct option *options, int *index) {
+    restart_if_asked();
     if (next_char == 0) {
         if (!starts_options(argc, argv)) return -1;
         if (argv[optind][1] == '-') return long_option(argc, argv, optstring, options, index);

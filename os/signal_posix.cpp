@@ -1,7 +1,10 @@
 // sigaction and the signal-set functions, over the library's signal.
-// The handler is installed with signal; the mask and flags are kept in the
-// caller's record but not applied.  A query without a new action installs
-// the handler it found again at once.
+// The handler of a signal the host raises is installed with signal; the
+// mask and flags are kept in the caller's record but not applied.  A query
+// without a new action installs the handler it found again at once.  The
+// POSIX names the host never raises (SIGHUP to SIGURG) keep their action in
+// a table of the process, so a program may set and read them; no handler
+// of theirs is ever called.
 #include <errno.h>
 #include <signal.h>
 
@@ -15,15 +18,37 @@ bool valid_member(int sig) {
 }
 
 sigset_t bit(int sig) { return sigset_t(1) << sig; }
+
+constexpr int kFirstSilent = SIGHUP, kLastSilent = SIGURG;
+_SigFunc g_silent[kLastSilent - kFirstSilent + 1];  // SIG_DFL (null) at start
+
+bool silent(int sig) { return sig >= kFirstSilent && sig <= kLastSilent; }
+
+// The unlocked core for a signal the host never raises: one atomic exchange.
+_SigFunc silent_action(int sig, const struct sigaction *act) {
+    _SigFunc *slot = &g_silent[sig - kFirstSilent];
+    if (!act) return __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+    if (act->sa_handler == SIG_ERR || ((sig == SIGKILL || sig == SIGSTOP) && act->sa_handler != SIG_DFL)) {
+        errno = EINVAL;
+        return SIG_ERR;
+    }
+    return __atomic_exchange_n(slot, act->sa_handler, __ATOMIC_ACQ_REL);
+}
 }  // namespace
 
 extern "C" {
 
 /* sigaction */
 int sigaction(int sig, const struct sigaction *act, struct sigaction *old) {
-    _SigFunc previous = signal(sig, act ? act->sa_handler : SIG_DFL);
-    if (previous == SIG_ERR) return -1;
-    if (!act) signal(sig, previous);
+    _SigFunc previous;
+    if (silent(sig)) {
+        previous = silent_action(sig, act);
+        if (previous == SIG_ERR) return -1;
+    } else {
+        previous = signal(sig, act ? act->sa_handler : SIG_DFL);
+        if (previous == SIG_ERR) return -1;
+        if (!act) signal(sig, previous);
+    }
     if (old) {
         old->sa_handler = previous;
         old->sa_mask = 0;

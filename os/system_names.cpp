@@ -1,5 +1,5 @@
-// sched_yield, uname and kill: the processor given up, the system's name
-// and version, and signals sent to the process itself (the host delivers no
+// sched_yield, uname, getppid and kill: the processor given up, the
+// system's name and version, the parent's identifier, and signals sent to the process itself (the host delivers no
 // signal to another process, so kill of another is EPERM).
 #include <errno.h>
 #include <process.h>
@@ -39,6 +39,15 @@ int uname(struct utsname *name) {
     snprintf(name->version, sizeof name->version, "%u", unsigned(version[2]));
     put(name->machine, "i386");
     return 0;
+}
+
+/* getppid */
+int getppid(void) {
+    HostThreadInfo *tib;
+    HostProcessInfo *pib;
+    APIRET rc = DosGetInfoBlocks(&tib, &pib);
+    if (rc != 0) return os_host_fail(rc);
+    return int(pib->parent_pid);
 }
 
 /* kill */

@@ -1,6 +1,7 @@
 // The POSIX byte-string functions of strings.h and the rest of string.h:
 // strcasecmp, strncasecmp, bzero, bcopy, bcmp, index, rindex, ffs,
-// strndup, strerror_r, strsignal, strsep, strlcpy, strlcat.  Case is compared as POSIX does, in
+// strndup, strerror_r, strsignal, strsep, strlcpy, strlcat, memrchr,
+// strchrnul, strcasestr, explicit_bzero.  Case is compared as POSIX does, in
 // lower case of the current locale.
 #include <ctype.h>
 #include <errno.h>
@@ -122,6 +123,34 @@ size_t strlcat(char *dst, const char *src, size_t size) {
     size_t have = strnlen(dst, size);
     if (have == size) return size + strlen(src);  // no terminator within size
     return have + strlcpy(dst + have, src, size - have);
+}
+
+/* memrchr */
+void *memrchr(const void *s, int c, size_t n) {
+    auto *p = static_cast<const unsigned char *>(s) + n;
+    while (n--)
+        if (*--p == static_cast<unsigned char>(c)) return const_cast<unsigned char *>(p);
+    return nullptr;
+}
+
+/* strchrnul */
+char *strchrnul(const char *s, int c) {
+    char *p = strchr(s, c);
+    return p ? p : const_cast<char *>(s) + strlen(s);
+}
+
+/* strcasestr */
+char *strcasestr(const char *hay, const char *needle) {
+    size_t n = strlen(needle);
+    for (; *hay; ++hay)
+        if (strncasecmp(hay, needle, n) == 0) return const_cast<char *>(hay);
+    return n == 0 ? const_cast<char *>(hay) : nullptr;
+}
+
+/* explicit_bzero */
+void explicit_bzero(void *s, size_t n) {
+    memset(s, 0, n);
+    __asm__ __volatile__("" : : "r"(s) : "memory");  // the stores stay
 }
 
 }  // extern "C"

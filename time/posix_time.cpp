@@ -1,6 +1,6 @@
 // The POSIX clocks and re-entrant time functions: clock_gettime,
 // clock_getres, nanosleep, gettimeofday, gmtime_r, localtime_r, tzset,
-// sleep, usleep.  The calendar clock is the host's, read
+// sleep, usleep, utimes.  The calendar clock is the host's, read
 // once per call (_ftime) so seconds and milliseconds agree; the monotonic
 // clock is the host's millisecond count.  The _r forms write only the
 // caller's record (asctime_r and ctime_r live with asctime).
@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/time.h>
 #include <sys/timeb.h>
+#include <utime.h>
 #include <time.h>
 #include "runtime/crt.h"
 #include "runtime/guard.h"
@@ -137,5 +138,14 @@ unsigned sleep(unsigned seconds) { return sleep_ms(uint64_t(seconds) * 1000) == 
 
 /* usleep */
 int usleep(unsigned microseconds) { return sleep_ms((uint64_t(microseconds) + 999) / 1000); }
+
+/* utimes */
+int utimes(const char *path, const struct timeval times[2]) {
+    if (!times) return utime(path, nullptr);
+    struct utimbuf stamps;
+    stamps.actime = times[0].tv_sec;
+    stamps.modtime = times[1].tv_sec;
+    return utime(path, &stamps);
+}
 
 }  // extern "C"

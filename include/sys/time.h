@@ -20,5 +20,8 @@ _ZEP_BEGIN
 /* The calendar time in millisecond steps; the zone argument, when given,
  * gets the library's zone (_timezone, _daylight). */
 int gettimeofday(struct timeval *tv, void *zone);
+/* Access and modification times in seconds (the host keeps two-second
+ * steps); null sets both to now. */
+int utimes(const char *path, const struct timeval times[2]);
 _ZEP_END
 #endif

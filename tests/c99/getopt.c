@@ -124,7 +124,15 @@ int main(void)
         CHECK_STR(seen, cases[i].expect);
         CHECK_EQ(optind, cases[i].final_optind);
     }
-    /* the first scan of a process starts at optind 1 without a reset */
-    CHECK_EQ(opterr, 0);
+    /* a scan left in the middle of a cluster starts again at optind 0 */
+    char *argv[] = {(char *)"prog", (char *)"-ab", (char *)"-c", 0};
+    optind = 0;
+    CHECK_EQ(getopt(3, argv, "abc"), 'a');
+    optind = 0;
+    CHECK_EQ(getopt(3, argv, "abc"), 'a');
+    CHECK_EQ(getopt(3, argv, "abc"), 'b');
+    CHECK_EQ(getopt(3, argv, "abc"), 'c');
+    CHECK_EQ(getopt(3, argv, "abc"), -1);
+    CHECK_EQ(optind, 3);
     return TEST_DONE();
 }

@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <io.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include "harness.h"
 
@@ -194,6 +196,11 @@ static void temporaries(void)
     CHECK_EQ(st.st_size, 10);
     CHECK(S_ISREG(st.st_mode));
     CHECK_EQ(fsync(fa), 0);
+    CHECK_EQ(setmode(fa, O_TEXT), O_BINARY);    /* the mode it had */
+    CHECK_EQ(setmode(fa, O_BINARY), O_TEXT);
+    errno = 0;
+    CHECK_EQ(setmode(fa, 0), -1);
+    CHECK_EQ(errno, EINVAL);
     CHECK_EQ(ftruncate(fa, 4), 0);
     CHECK_EQ(fstat(fa, &st), 0);
     CHECK_EQ(st.st_size, 4);
@@ -232,6 +239,15 @@ static void full_names(void)
 {
     char buf[PATH_MAX];
     write_file("posix_files.rp", "x", 1);
+    struct timeval tv[2] = {{1000000000, 0}, {1200000000, 500000}};
+    CHECK_EQ(utimes("posix_files.rp", tv), 0);
+    struct stat st;
+    CHECK_EQ(stat("posix_files.rp", &st), 0);
+    CHECK(st.st_mtime >= 1200000000 - 2 && st.st_mtime <= 1200000000);
+    CHECK_EQ(utimes("posix_files.rp", NULL), 0);
+    CHECK_EQ(stat("posix_files.rp", &st), 0);
+    CHECK(st.st_mtime > 1200000000);
+    CHECK_EQ(utimes("posix_files.none", tv), -1);
     CHECK(realpath("posix_files.rp", buf) == buf);
     CHECK(strstr(buf, "posix_files.rp") != NULL);
     char *own = realpath(".", NULL);

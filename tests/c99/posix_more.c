@@ -7,6 +7,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <limits.h>
+#include <setjmp.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -238,6 +240,7 @@ static void handles_and_system(void)
     close(fd);
     unlink("posix_more.fc");
 
+    CHECK(getppid() > 0 && getppid() != getpid());
     CHECK_EQ(sched_yield(), 0);
     struct utsname u;
     CHECK_EQ(uname(&u), 0);
@@ -257,8 +260,62 @@ static void handles_and_system(void)
     CHECK_EQ(errno, EINVAL);
 }
 
+static sigjmp_buf jump;
+
+static void no_links(void)
+{
+    FILE *f = fopen("posix_more.ln", "w");
+    fputs("0123456789", f);
+    fclose(f);
+    char buf[64];
+    errno = 0;
+    CHECK_EQ(readlink("posix_more.ln", buf, sizeof buf), -1);
+    CHECK_EQ(errno, EINVAL);                    /* not a link */
+    errno = 0;
+    CHECK_EQ(readlink("posix_more.none", buf, sizeof buf), -1);
+    CHECK_EQ(errno, ENOENT);
+    errno = 0;
+    CHECK_EQ(link("posix_more.ln", "posix_more.ln2"), -1);
+    CHECK_EQ(errno, EPERM);
+    CHECK(access("posix_more.ln2", F_OK) != 0);
+    errno = 0;
+    CHECK_EQ(symlink("posix_more.ln", "posix_more.ln2"), -1);
+    CHECK_EQ(errno, EPERM);
+    CHECK_EQ(truncate("posix_more.ln", 3), 0);
+    struct stat st;
+    CHECK(stat("posix_more.ln", &st) == 0 && st.st_size == 3);
+    errno = 0;
+    CHECK_EQ(truncate("posix_more.none", 0), -1);
+    CHECK_EQ(errno, ENOENT);
+    CHECK_EQ(pathconf("posix_more.ln", _PC_NAME_MAX), NAME_MAX);
+    CHECK_EQ(pathconf(".", _PC_PATH_MAX), PATH_MAX);
+    CHECK_EQ(fpathconf(1, _PC_LINK_MAX), 1);
+    errno = 0;
+    CHECK_EQ(fpathconf(999, _PC_NAME_MAX), -1);
+    CHECK_EQ(errno, EBADF);
+    errno = 0;
+    CHECK_EQ(pathconf(".", 12345), -1);
+    CHECK_EQ(errno, EINVAL);
+    unlink("posix_more.ln");
+
+    char host[256];
+    CHECK_EQ(gethostname(host, sizeof host), 0);
+    CHECK(host[0] != 0);
+    errno = 0;
+    CHECK_EQ(gethostname(host, 1), -1);
+    CHECK_EQ(errno, ENAMETOOLONG);
+
+    volatile int rounds = 0;
+    if (sigsetjmp(jump, 1) == 0) {
+        rounds++;
+        siglongjmp(jump, 5);
+    }
+    CHECK_EQ(rounds, 1);
+}
+
 int main(void)
 {
+    no_links();
     handles_and_system();
     pipes();
     modules();

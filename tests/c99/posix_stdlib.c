@@ -81,6 +81,16 @@ static void aligned(void)
     CHECK_EQ(errno, EINVAL);
     CHECK_EQ(posix_memalign(&p, 16, 0), 0);          /* a block that free takes */
     free(p);
+    int *a = reallocarray(NULL, 10, sizeof(int));
+    CHECK(a != NULL);
+    for (int i = 0; i < 10; ++i) a[i] = i;
+    int *b = reallocarray(a, 1000, sizeof(int));
+    CHECK(b != NULL && b[9] == 9);
+    errno = 0;
+    CHECK(reallocarray(b, 0x10000, 0x10000) == NULL);  /* 2^32: overflows */
+    CHECK_EQ(errno, ENOMEM);
+    CHECK(b[9] == 9);                                   /* still the caller's */
+    free(b);
 }
 
 static void generators(void)
@@ -146,10 +156,27 @@ static void signals(void)
     caught = 0;
     raise(SIGUSR2);
     CHECK_EQ(caught, SIGUSR2);
+    /* a signal the host never raises keeps the action it is given */
+    struct sigaction ign;
+    memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    memset(&old, 0x5A, sizeof old);
+    CHECK_EQ(sigaction(SIGPIPE, NULL, &old), 0);
+    CHECK(old.sa_handler == SIG_DFL);
+    CHECK_EQ(sigaction(SIGPIPE, &ign, &old), 0);
+    CHECK(old.sa_handler == SIG_DFL);
+    CHECK_EQ(sigaction(SIGPIPE, NULL, &old), 0);
+    CHECK(old.sa_handler == SIG_IGN);
+    CHECK_EQ(sigaction(SIGHUP, &act, NULL), 0);
+    CHECK_EQ(sigaction(SIGHUP, NULL, &old), 0);
+    CHECK(old.sa_handler == on_signal);
     errno = 0;
-    CHECK_EQ(sigaction(SIGPIPE, &act, NULL), -1);     /* not a signal of the host */
+    CHECK_EQ(sigaction(SIGKILL, &ign, NULL), -1);     /* cannot be caught or ignored */
     CHECK_EQ(errno, EINVAL);
-    CHECK(signal(SIGPIPE, SIG_IGN) == SIG_ERR);
+    errno = 0;
+    CHECK_EQ(sigaction(99, &act, NULL), -1);
+    CHECK_EQ(errno, EINVAL);
+    CHECK(signal(SIGPIPE, SIG_IGN) == SIG_ERR);        /* signal knows the host's only */
 
     sigset_t set;
     CHECK_EQ(sigemptyset(&set), 0);

@@ -105,6 +105,27 @@ static void error_texts(void)
     CHECK(strcmp(pipe_text, strerror(EAGAIN)) != 0);   /* strerror's buffer is the thread's one */
 }
 
+static void gnu_forms(void)
+{
+    const char *s = "a.b.c";
+    CHECK(memrchr(s, '.', 5) == s + 3);
+    CHECK(memrchr(s, 'a', 5) == s);
+    CHECK(memrchr(s, 'z', 5) == NULL);
+    CHECK(memrchr(s, 'c', 4) == NULL);         /* only the first n bytes */
+    CHECK(memrchr(s, 'a', 0) == NULL);
+    CHECK(strchrnul(s, '.') == s + 1);
+    CHECK(strchrnul(s, 'z') == s + 5);
+    CHECK(strcasestr("Hello World", "WORLD") != NULL && strcmp(strcasestr("Hello World", "WORLD"), "World") == 0);
+    CHECK(strcasestr("abc", "") != NULL);
+    CHECK(strcasestr("abc", "abcd") == NULL);
+    CHECK(strcasestr("", "a") == NULL);
+    char secret[8] = "secret";
+    explicit_bzero(secret, sizeof secret);
+    int zero = 1;
+    for (size_t i = 0; i < sizeof secret; ++i) zero &= secret[i] == 0;
+    CHECK(zero);
+}
+
 static void signal_texts(void)
 {
     CHECK_STR(strsignal(SIGINT), "Interrupt");
@@ -118,6 +139,7 @@ int main(void)
     blocks();
     copies();
     error_texts();
+    gnu_forms();
     signal_texts();
     return TEST_DONE();
 }
