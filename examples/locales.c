@@ -60,7 +60,7 @@ static void show_locale(const char *name) {
     /* a message from the locale's catalog */
     const char *dir = ZhLocalePath();
     if (dir) {
-        char nlspath[600];
+        static char nlspath[600]; /* stays in the environment after return */
         sprintf(nlspath, "NLSPATH=%s\\messages\\%%L\\%%N", dir);
         _putenv(nlspath);
     }

@@ -78,10 +78,35 @@ char *full_path(char *buffer, const char *path, size_t size) {
     return nullptr;
 }
 
-char *append(char *out, const char *s) {
-    size_t n = strlen(s);
+// The longest run of whole characters of s[0..n) that fits in room bytes.
+size_t whole_chars(const char *s, size_t n, size_t room, bool single) {
+    if (n <= room) return n;
+    if (single) return room;
+    size_t keep = 0;
+    while (keep < n) {
+        int len = os_char_length(s + keep);
+        if (len <= 0) len = 1;
+        if (keep + size_t(len) > room) break;
+        keep += size_t(len);
+    }
+    return keep;
+}
+
+// Appends s to the result of _makepath, keeping its end (the last byte left
+// for the NUL of a _MAX_PATH buffer).
+char *append(char *out, const char *end, const char *s, bool single) {
+    size_t n = whole_chars(s, strlen(s), size_t(end - out), single);
     memcpy(out, s, n);
     return out + n;
+}
+
+// Stores one part of _splitpath, at most cap - 1 bytes (cap is the _MAX_
+// size of its buffer), then NUL.  Only a path longer than the host's limit
+// has a longer part.
+void store_part(char *out, const char *from, size_t n, size_t cap, bool single) {
+    n = whole_chars(from, n, cap - 1, single);
+    memcpy(out, from, n);
+    out[n] = 0;
 }
 
 }  // namespace
@@ -97,19 +122,21 @@ char *_fullpath(char *buffer, const char *path, size_t size) {
 /* _makepath */
 void _makepath(char *result, const char *drive, const char *dir, const char *name, const char *ext) {
     CrtGuard guard;
+    const bool single = os_single_byte();
     char *out = result;
+    char *const end = result + _MAX_PATH - 1;
     if (drive && *drive) {
         *out++ = *drive;
         *out++ = ':';
     }
     if (dir && *dir) {
-        out = append(out, dir);
-        if (!is_separator(out[-1])) *out++ = '\\';
+        out = append(out, end, dir, single);
+        if (out > result && !is_separator(out[-1]) && out < end) *out++ = '\\';
     }
-    if (name && *name) out = append(out, name);
+    if (name && *name) out = append(out, end, name, single);
     if (ext && *ext) {
-        if (*ext != '.') *out++ = '.';
-        out = append(out, ext);
+        if (*ext != '.' && out < end) *out++ = '.';
+        out = append(out, end, ext, single);
     }
     *out = 0;
 }
@@ -134,26 +161,10 @@ void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext)
     }
     const char *end = p;
     const char *ext_start = dot ? dot : end;
-    if (drive) {
-        size_t n = size_t(dir_start - path);
-        memcpy(drive, path, n);
-        drive[n] = 0;
-    }
-    if (dir) {
-        size_t n = size_t(dir_end - dir_start);
-        memcpy(dir, dir_start, n);
-        dir[n] = 0;
-    }
-    if (name) {
-        size_t n = size_t(ext_start - dir_end);
-        memcpy(name, dir_end, n);
-        name[n] = 0;
-    }
-    if (ext) {
-        size_t n = size_t(end - ext_start);
-        memcpy(ext, ext_start, n);
-        ext[n] = 0;
-    }
+    if (drive) store_part(drive, path, size_t(dir_start - path), _MAX_DRIVE, single);
+    if (dir) store_part(dir, dir_start, size_t(dir_end - dir_start), _MAX_DIR, single);
+    if (name) store_part(name, dir_end, size_t(ext_start - dir_end), _MAX_FNAME, single);
+    if (ext) store_part(ext, ext_start, size_t(end - ext_start), _MAX_EXT, single);
 }
 
 }  // extern "C"

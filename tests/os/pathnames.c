@@ -1,5 +1,6 @@
 /* Path-name composition: _makepath, _splitpath, _fullpath. */
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "harness.h"
@@ -91,10 +92,46 @@ static void test_fullpath(void) {
     CHECK_EQ(_doserrno, 123);
 }
 
+/* A path longer than the host allows: every part fits the _MAX_ size of its
+ * buffer, here each placed just before an inaccessible page. */
+static void test_long_parts(void) {
+    void *pa;
+    CHECK_EQ(DosAllocMem(&pa, 2 * ZH_PAGE_SIZE, PAG_READ | PAG_WRITE), 0);
+    CHECK_EQ(DosSetMem(pa, ZH_PAGE_SIZE, PAG_COMMIT | PAG_READ | PAG_WRITE), 0);
+    char *page_end = (char *)pa + ZH_PAGE_SIZE;
+    static char path[1000];
+    char *p = path;
+    p += sprintf(p, "c:\\");
+    memset(p, 'd', 300), p += 300;
+    *p++ = '\\';
+    memset(p, 'n', 300), p += 300;
+    *p++ = '.';
+    memset(p, 'e', 300), p[300] = 0;
+    static const struct { int which, size; char first, last; } parts[] = {
+        {0, _MAX_DRIVE, 'c', ':'}, {1, _MAX_DIR, '\\', 'd'}, {2, _MAX_FNAME, 'n', 'n'}, {3, _MAX_EXT, '.', 'e'},
+    };
+    char saved[4][260];
+    for (unsigned i = 0; i < sizeof parts / sizeof parts[0]; ++i) {
+        char *out = page_end - parts[i].size;
+        int w = parts[i].which;
+        _splitpath(path, w == 0 ? out : 0, w == 1 ? out : 0, w == 2 ? out : 0, w == 3 ? out : 0);
+        CHECK_EQ(strlen(out), (size_t)parts[i].size - 1);
+        CHECK(out[0] == parts[i].first && out[parts[i].size - 2] == parts[i].last);
+        strcpy(saved[w], out);
+    }
+    /* _makepath keeps to a _MAX_PATH result. */
+    char *result = page_end - _MAX_PATH;
+    _makepath(result, saved[0], saved[1], saved[2], saved[3]);
+    CHECK_EQ(strlen(result), (size_t)_MAX_PATH - 1);
+    CHECK(strncmp(result, "c:\\ddd", 6) == 0);
+    CHECK_EQ(DosFreeMem(pa), 0);
+}
+
 int main(void) {
     fx_enter("pathnames");
     test_makepath();
     test_splitpath();
+    test_long_parts();
     test_fullpath();
     fx_leave();
     return TEST_DONE();
