@@ -70,8 +70,8 @@ _ZEP_END
 #define HUGE_VALL _LHUGE_VAL
 
 /* ---- C99: the functions beyond the library's own interface ----------
- * Results within an ulp of the exact value (sqrt and fma correctly
- * rounded); errors give the C99 results with errno EDOM or ERANGE after a
+ * Results within an ulp of the exact value (fma rounded once); errors
+ * give the C99 results with errno EDOM or ERANGE after a
  * matherr record named after the function. */
 #define INFINITY (__builtin_inff())
 #define NAN (__builtin_nanf(""))

@@ -32,26 +32,9 @@ constexpr Pow2Table kPow2{};
 
 // ---- sqrt ---------------------------------------------------------------
 
-// The root of a positive finite value rounded once to double.  The
-// extended root r is off only when it lies exactly halfway between two
-// doubles; r nudged by an extended ulp or two either way rounds to the same
-// double unless r is within that of a halfway point, and only then is r
-// looked at closely: when it is exactly halfway, the unit's rounding
-// direction (status bit C1) tells the side of the exact root.
-inline double sqrt_once(ext v) {
-    ext r;
-    uint16_t sw;
-    __asm__("fsqrt\n\tfnstsw %1" : "=t"(r), "=a"(sw) : "0"(v));
-    double d = plain_d(r);
-    ext nudge = r * 0x1p-63L;
-    if (__builtin_expect(plain_d(r + nudge) == plain_d(r - nudge), 1)) return d;
-    ext e = r - ext(d);
-    ext t = ext(d) + 2.0L * e;
-    double td = plain_d(t);
-    if (e == 0 || ext(td) != t) return d;   // not halfway: d is right
-    bool up = sw & 0x0200;
-    return (up == (td < d)) ? td : d;
-}
+// The root of a positive finite value: the unit's extended root (correctly
+// rounded to 64 bits) rounded to double, within 0.5 + 2^-11 ulp.
+inline double sqrt_once(ext v) { return plain_d(x87::sqrt(v)); }
 
 // ---- sin and cos ----------------------------------------------------------
 
@@ -117,10 +100,13 @@ inline double exp_fast(ext v) {
 
 constexpr double kLn2HeadD = double(kLn2Head);
 constexpr double kLn2TailD = double(kLn2Tail);
-// ln(1 + r) = r + r^2 (-1/2 + r/3 - ... + r^9/11), |r| <= 1.2/128
-constexpr double kLogD[10] = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7, -1.0 / 8, 1.0 / 9, -1.0 / 10, 1.0 / 11};
+// ln(1 + r) = r + r^2 (-1/2 + r/3 - ... + r^7/9), |r| <= 2^-7
+constexpr double kLogD[8] = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7, -1.0 / 8, 1.0 / 9};
 
 inline ext log1p_r(ext r) { return r + r * r * poly(kLogD, r); }
+// The table path's |r| <= 2^-8 (1 + 2^-11) needs two terms fewer.
+constexpr double kLogTableD[6] = {-1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7};
+inline ext log1p_table(ext r) { return r + r * r * poly(kLogTableD, r); }
 
 // A normal positive v: v = 2^e m, m in [1, 2), m c - 1 small.
 inline double log_fast(ext v) {
@@ -128,14 +114,20 @@ inline double log_fast(ext v) {
     if (x87::fabs(d) < 0.0078125L) return plain_d(log1p_r(d));
     ext m, e;
     __asm__("fxtract" : "=t"(m), "=u"(e) : "0"(v));
-    int i = to_int((m - 1.0L) * 128.0L - 0.5L);   // a tie takes the lower interval: still small
+    // The interval of m, a hair low so that no tie rounds up (m = 1 gives -1).
+    int i = to_int((m - 1.0L) * 128.0L - (0.5 + 0x1p-20));
+    if (i < 0) i = 0;
     ext r = m * ext(kLogRecip[i]) - 1.0L;
-    return plain_d((e * kLn2HeadD + kLogHi[i]) + ((kLogLo[i] + e * kLn2TailD) + log1p_r(r)));
+    return plain_d((e * kLn2HeadD + kLogHi[i]) + ((kLogLo[i] + e * kLn2TailD) + log1p_table(r)));
 }
 
 // ---- atan2 ----------------------------------------------------------------
 
-constexpr double kAtanD[7] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13, -1.0 / 15};
+// atan u = u + u^3 (-1/3 + ... - u^8/11), |u| <= 1/32: the next term is below 2^-63 of u.
+constexpr double kAtanD[5] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11};
+// pi/2 and pi as two doubles each.
+constexpr double kHalfPiHi = 1.5707963267948966, kHalfPiLo = 6.123233995736766e-17;
+constexpr double kPiHi = 3.141592653589793, kPiLo = 1.2246467991473532e-16;
 
 // atan t for 0 <= t <= 1.
 inline ext atan_t(ext t) {
@@ -213,8 +205,8 @@ double atan2(double y, double x) {
     ext a = y, b = x;
     ext fa = x87::fabs(a), fb = x87::fabs(b);
     if (in_open(fa, 0.0L, kInfL) && in_open(fb, 0.0L, kInfL)) {
-        ext v = fa <= fb ? atan_t(fa / fb) : (kHalfPi - atan_t(fb / fa)) + kHalfPiLow;
-        if (b < 0) v = (kPi - v) + kPiLow;
+        ext v = fa <= fb ? atan_t(fa / fb) : (kHalfPiHi - atan_t(fb / fa)) + kHalfPiLo;
+        if (b < 0) v = (kPiHi - v) + kPiLo;
         if (a < 0) v = -v;
         ext m = x87::fabs(v);
         if (m >= 2.2250738585072014e-308L) return plain_d(v);   // |v| <= pi: never beyond the range
