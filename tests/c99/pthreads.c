@@ -2,9 +2,11 @@
  * counter kept by a mutex under contention, recursive and error-checking
  * mutexes, trylock, a producer and consumers on a condition variable, a
  * timed wait that times out, pthread_once from several threads, keys with
- * destructors, detached threads, and the errors of join and detach. */
+ * destructors, detached threads, the errors of join and detach, and
+ * semaphores handing out a fixed number of tokens. */
 #include <errno.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -226,8 +228,60 @@ static void once_keys_detach(void)
     CHECK_EQ(pthread_join(pthread_self(), NULL), EINVAL);   /* not started by pthread_create */
 }
 
+static sem_t tokens;
+static volatile int inside, most_inside;
+static pthread_mutex_t watch = PTHREAD_MUTEX_INITIALIZER;
+
+static void *use_token(void *arg)
+{
+    (void)arg;
+    for (int i = 0; i < 200; ++i) {
+        sem_wait(&tokens);
+        pthread_mutex_lock(&watch);
+        if (++inside > most_inside) most_inside = inside;
+        pthread_mutex_unlock(&watch);
+        sched_yield();
+        pthread_mutex_lock(&watch);
+        --inside;
+        pthread_mutex_unlock(&watch);
+        sem_post(&tokens);
+    }
+    return NULL;
+}
+
+static void semaphores(void)
+{
+    CHECK_EQ(sem_init(&tokens, 0, 2), 0);
+    pthread_t t[6];
+    for (int i = 0; i < 6; ++i) pthread_create(&t[i], NULL, use_token, NULL);
+    for (int i = 0; i < 6; ++i) pthread_join(t[i], NULL);
+    CHECK(most_inside >= 1 && most_inside <= 2);
+    int v = -1;
+    sem_getvalue(&tokens, &v);
+    CHECK_EQ(v, 2);
+    CHECK_EQ(sem_trywait(&tokens), 0);
+    CHECK_EQ(sem_trywait(&tokens), 0);
+    errno = 0;
+    CHECK_EQ(sem_trywait(&tokens), -1);
+    CHECK_EQ(errno, EAGAIN);
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_nsec += 30000000L;
+    if (deadline.tv_nsec >= 1000000000L) deadline.tv_sec++, deadline.tv_nsec -= 1000000000L;
+    errno = 0;
+    CHECK_EQ(sem_timedwait(&tokens, &deadline), -1);
+    CHECK_EQ(errno, ETIMEDOUT);
+    CHECK_EQ(sem_post(&tokens), 0);
+    CHECK_EQ(sem_timedwait(&tokens, &deadline), 0);     /* a token: no wait at all */
+    errno = 0;
+    CHECK_EQ(sem_init(&tokens, 1, 0), -1);
+    CHECK_EQ(errno, ENOSYS);
+    sem_destroy(&tokens);
+}
+
 int main(void)
 {
+    semaphores();
     threads_and_mutex();
     mutex_kinds();
     conditions();
