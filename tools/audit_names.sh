@@ -6,7 +6,7 @@
 #   tools/audit_names.sh [-z ZEPCC] [-j JOBS] [-f FLAGS] [GROUP...]
 #
 # FLAGS replaces the compiler options (default: -std=c99 -Wall -Werror).
-# GROUP is c99, posix or later (default: all three).  The last line is
+# GROUP is c99, posix, c11 or later (default: c99 posix later).  The last line is
 # "N passed, N failed"; the exit status is 1 when a name failed.
 set -f
 here=$(cd "$(dirname "$0")" && pwd)
