@@ -15,13 +15,6 @@
 
 namespace {
 
-inline unsigned digit_value(unsigned char c) {
-    if (_ctype[c] & _CT_DIGIT) return unsigned(c - '0');
-    unsigned lower = unsigned(tolower(c));
-    if (lower >= 'a' && lower <= 'z') return lower - 'a' + 10;
-    return 36;
-}
-
 // The 64-bit form of the integer parser: the magnitude, a "-" in
 // *negative, *overflow past 2^64 - 1, errno 1 (and 0) for a bad radix.
 uint64_t parse_integer64(const char *s, char **end, int radix, bool *negative, bool *overflow) {
@@ -35,13 +28,13 @@ uint64_t parse_integer64(const char *s, char **end, int radix, bool *negative, b
         _crt_set_errno(EDOM);
         return 0;
     }
-    bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16;
+    bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && _fmt_digit_value(p[2]) < 16;
     if (radix == 0) radix = hex_prefix ? 16 : p[0] == '0' ? 8 : 10;
     if (radix == 16 && hex_prefix) p += 2;
     uint64_t limit = UINT64_MAX / unsigned(radix), last = UINT64_MAX % unsigned(radix);
     uint64_t value = 0;
     const unsigned char *digits = p;
-    for (unsigned d; (d = digit_value(*p)) < unsigned(radix); ++p) {
+    for (unsigned d; (d = _fmt_digit_value(*p)) < unsigned(radix); ++p) {
         if (value > limit || (value == limit && d > last)) *overflow = true;
         value = value * unsigned(radix) + d;
     }

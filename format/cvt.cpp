@@ -37,22 +37,6 @@ char *convert(double x, int n, int *pos, int *sign, bool fixed) {
     return buf;
 }
 
-// "e", the sign and at least two digits of the exponent.
-char *put_exponent(char *out, int exponent) {
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    unsigned m = unsigned(exponent < 0 ? -exponent : exponent);
-    char tmp[12];
-    int k = 0;
-    do {
-        tmp[k++] = char('0' + m % 10);
-        m /= 10;
-    } while (m);
-    if (k < 2) tmp[k++] = '0';
-    while (k) *out++ = tmp[--k];
-    return out;
-}
-
 char *drop_trailing_zeros(char *start, char *out) {
     while (out > start && out[-1] == '0') --out;
     return out;
@@ -99,7 +83,7 @@ char *_gcvt(double x, int n, char *buffer) {
             for (const char *d = digits + 1; *d; ++d) *out++ = *d;
             out = drop_trailing_zeros(fraction, out);
             if (out == fraction && n == 1) --out;
-            out = put_exponent(out, pos - 1);
+            out += _fmt_exponent(out, 'e', pos - 1);
         }
     } else {
         const char *d = digits;

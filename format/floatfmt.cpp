@@ -5,6 +5,22 @@
 #include "format/output.h"
 #include "runtime/guard.h"
 
+int _fmt_exponent(char *out, char letter, int e) {
+    int n = 0;
+    out[n++] = letter;
+    out[n++] = e < 0 ? '-' : '+';
+    unsigned m = unsigned(e < 0 ? -e : e);
+    char tmp[12];
+    int k = 0;
+    do {
+        tmp[k++] = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    if (k < 2) tmp[k++] = '0';
+    while (k) out[n++] = tmp[--k];
+    return n;
+}
+
 namespace {
 
 constexpr int kMostDigits = 22;   // significant digits of "e" and "g"
@@ -27,22 +43,6 @@ struct Pieces {
     int exponent_length = 0;
 };
 
-int exponent_text(char *out, char letter, int e) {
-    int n = 0;
-    out[n++] = letter;
-    out[n++] = e < 0 ? '-' : '+';
-    unsigned m = unsigned(e < 0 ? -e : e);
-    char tmp[6];
-    int k = 0;
-    do {
-        tmp[k++] = char('0' + m % 10);
-        m /= 10;
-    } while (m);
-    if (k < 2) tmp[k++] = '0';
-    while (k) out[n++] = tmp[--k];
-    return n;
-}
-
 // "e" style from n generated digits with the given number of fraction
 // digits; e is the decimal exponent.
 void e_style(Pieces &s, const char *digits, int n, int fraction_digits, bool point, char letter, int e) {
@@ -52,7 +52,7 @@ void e_style(Pieces &s, const char *digits, int n, int fraction_digits, bool poi
     s.fraction = digits + 1;
     s.fraction_length = n - 1 < fraction_digits ? n - 1 : fraction_digits;
     s.trail_zeros = fraction_digits - s.fraction_length;
-    s.exponent_length = exponent_text(s.exponent, letter, e);
+    s.exponent_length = _fmt_exponent(s.exponent, letter, e);
 }
 
 // "f" style: digits with the decimal point at position p, fraction_digits

@@ -3,6 +3,7 @@
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <ctype.h>
 
 // ---- digit generator (digits.cpp) ------------------------------------------
 // Most digits the generator writes (53-bit and 64-bit sources).
@@ -19,6 +20,11 @@ constexpr int kDigitsMaxLong = 4969;
 int _fmt_digits(long double x, int count, int *pos, bool fixed, char *buf, bool long_source,
                 int max_digits);
 
+// The exponent part of an "e" form at out, unterminated: the letter, the
+// sign and at least two digits of e; the characters written (at most 12).
+// (floatfmt.cpp)
+int _fmt_exponent(char *out, char letter, int e);
+
 // ---- decimal parser (strtod.cpp) ---------------------------------------------
 // strtod's core: ieee accepts "INF", "INFINITY" and "NAN".  *range is set to
 // 1 on overflow, -1 on underflow, else 0.
@@ -26,6 +32,15 @@ double _fmt_parse_double(const char *s, char **end, bool ieee, int *range);
 long double _fmt_parse_long_double(const char *s, char **end, int *range);
 
 // ---- integer parser (strtol.cpp) -----------------------------------------------
+// The value of c as a digit (letters through the locale's lower-case
+// table), or 36 when it is none.
+inline unsigned _fmt_digit_value(unsigned char c) {
+    if (_ctype[c] & _CT_DIGIT) return unsigned(c - '0');
+    unsigned lower = unsigned(tolower(c));
+    if (lower >= 'a' && lower <= 'z') return lower - 'a' + 10;
+    return 36;
+}
+
 // strtol/strtoul's core: the magnitude, *negative for a "-", *overflow when
 // it passed 0xFFFFFFFF; errno 1 and 0 for an invalid radix (*bad_radix).
 uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative, bool *overflow,

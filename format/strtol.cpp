@@ -8,18 +8,20 @@
 
 namespace {
 
-// The value of c as a digit (letters through the locale's lower-case
-// table), or 36 when it is none.
-inline unsigned digit_value(unsigned char c) {
-    if (_ctype[c] & _CT_DIGIT) return unsigned(c - '0');
-    unsigned lower = unsigned(tolower(c));
-    if (lower >= 'a' && lower <= 'z') return lower - 'a' + 10;
-    return 36;
-}
-
 inline const unsigned char *skip_space(const unsigned char *p) {
     while (_ctype[*p] & _CT_SPACE) ++p;
     return p;
+}
+
+// strtol and strtoul: _fmt_parse_integer, false with errno 1 for a bad radix.
+bool parse_checked(const char *s, char **end, int radix, uint32_t *v, bool *negative, bool *overflow) {
+    bool bad_radix;
+    *v = _fmt_parse_integer(s, end, radix, negative, overflow, &bad_radix);
+    if (bad_radix) {
+        _crt_set_errno(EDOM);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative
         *bad_radix = true;
         return 0;
     }
-    bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16;
+    bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && _fmt_digit_value(p[2]) < 16;
     if (radix == 0) radix = hex_prefix ? 16 : p[0] == '0' ? 8 : 10;
     if (radix == 16 && hex_prefix) p += 2;
     uint32_t value = 0;
@@ -54,7 +56,7 @@ uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative
         return value;
     }
     uint32_t limit = 0xFFFFFFFFu / unsigned(radix), last = 0xFFFFFFFFu % unsigned(radix);
-    for (unsigned d; (d = digit_value(*p)) < unsigned(radix); ++p) {
+    for (unsigned d; (d = _fmt_digit_value(*p)) < unsigned(radix); ++p) {
         if (value > limit || (value == limit && d > last)) {
             *overflow = true;
             value = 0;
@@ -70,12 +72,9 @@ extern "C" {
 /* strtol */
 long strtol(const char *s, char **end, int radix) {
     CrtGuard guard;
-    bool negative, overflow, bad_radix;
-    uint32_t v = _fmt_parse_integer(s, end, radix, &negative, &overflow, &bad_radix);
-    if (bad_radix) {
-        _crt_set_errno(EDOM);
-        return 0;
-    }
+    uint32_t v;
+    bool negative, overflow;
+    if (!parse_checked(s, end, radix, &v, &negative, &overflow)) return 0;
     if (negative) {
         if (!overflow && v <= 0x80000000u) return long(0u - v);
         _crt_set_errno(ERANGE);
@@ -91,12 +90,9 @@ long strtol(const char *s, char **end, int radix) {
 /* strtoul */
 unsigned long strtoul(const char *s, char **end, int radix) {
     CrtGuard guard;
-    bool negative, overflow, bad_radix;
-    uint32_t v = _fmt_parse_integer(s, end, radix, &negative, &overflow, &bad_radix);
-    if (bad_radix) {
-        _crt_set_errno(EDOM);
-        return 0;
-    }
+    uint32_t v;
+    bool negative, overflow;
+    if (!parse_checked(s, end, radix, &v, &negative, &overflow)) return 0;
     if (overflow) {
         _crt_set_errno(ERANGE);
         return 0xFFFFFFFFul;

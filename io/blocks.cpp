@@ -39,6 +39,17 @@ uint32_t read_block(FCB *f, char *dst, uint32_t total) {
     return got;
 }
 
+// fread and fwrite: false with nothing held (errno 12 for a null stream;
+// nothing to move for a size or count of 0); true with the stream entered.
+bool enter_transfer(FCB *f, size_t size, size_t count) {
+    if (_io_is_null(f)) {
+        _crt_set_errno(12);
+        return false;
+    }
+    if (size == 0 || count == 0) return false;
+    return _io_enter(f) == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -46,13 +57,8 @@ extern "C" {
 /* fread */
 size_t fread(void *buffer, size_t size, size_t count, FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 0;
-    }
-    if (size == 0 || count == 0) return 0;
     FCB *f = stream;
-    if (_io_enter(f) != 0) return 0;
+    if (!enter_transfer(f, size, count)) return 0;
     size_t result = 0;
     if (_io_check_read(f, !(f->ind & IND_ERR)) == 0) {
         uint32_t got = read_block(f, static_cast<char *>(buffer), byte_total(size, count));
@@ -66,13 +72,8 @@ size_t fread(void *buffer, size_t size, size_t count, FILE *stream) {
 /* fwrite */
 size_t fwrite(const void *buffer, size_t size, size_t count, FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 0;
-    }
-    if (size == 0 || count == 0) return 0;
     FCB *f = stream;
-    if (_io_enter(f) != 0) return 0;
+    if (!enter_transfer(f, size, count)) return 0;
     size_t result = 0;
     if (_io_check_write(f, false) == 0)
         result = _io_write_bytes(f, static_cast<const char *>(buffer), byte_total(size, count)) / size;

@@ -61,12 +61,8 @@ int fclose(FILE *stream) {
         _crt_set_errno(12);
         return -1;
     }
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return -1;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return -1;
     int result = _io_in_list(stream) ? _CloseStream(stream, 0) : -1;
     _io_unlock(list, "fclose");
     return result;
@@ -75,12 +71,8 @@ int fclose(FILE *stream) {
 /* _fcloseall */
 int _fcloseall(void) {
     CrtGuard guard;
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return -1;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return -1;
     // A stream that cannot be closed does not keep the others open: every
     // stream is tried, and the failure is reported at the end.
     int closed = 0;

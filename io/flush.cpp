@@ -71,12 +71,8 @@ int _Flush(FILE *f) {
 /* fflush */
 int fflush(FILE *stream) {
     CrtGuard guard;
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return -1;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return -1;
     int result = 0;
     if (stream) {
         result = flush_locked(stream, "fflush");
@@ -91,15 +87,11 @@ int fflush(FILE *stream) {
 /* _flushall */
 int _flushall(void) {
     CrtGuard guard;
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return -1;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return -1;
     int count = 0;
     for (FCB *f = _crt_globals.stream_list; f; f = f->next_stream) {
-        rc = _io_lock(&f->lock);
+        uint32_t rc = _io_lock(&f->lock);
         if (rc != 0) {
             _crt_set_host_error(rc);
             count = -1;

@@ -23,6 +23,19 @@ inline int get_fast(FCB *f) {
     return -2;
 }
 
+// fgetc and getc: the common case before the guard, else errno 12 for a
+// null stream or the locked read.  Inlined, so the guard is the caller's.
+__attribute__((always_inline)) inline int get_from(FCB *stream, const char *who) {
+    int c = _io_is_null(stream) ? -2 : get_fast(stream);
+    if (__builtin_expect(c != -2, 1)) return c;
+    CrtGuard guard;
+    if (_io_is_null(stream)) {
+        _crt_set_errno(12);
+        return -1;
+    }
+    return get_locked(stream, who);
+}
+
 }  // namespace
 
 extern "C" {
@@ -32,26 +45,12 @@ extern "C" {
 
 /* fgetc */
 int fgetc(FILE *stream) {
-    int c = _io_is_null(stream) ? -2 : get_fast(stream);
-    if (__builtin_expect(c != -2, 1)) return c;
-    CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    return get_locked(stream, "fgetc");
+    return get_from(stream, "fgetc");
 }
 
 /* getc */
 int getc(FILE *stream) {
-    int c = _io_is_null(stream) ? -2 : get_fast(stream);
-    if (__builtin_expect(c != -2, 1)) return c;
-    CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    return get_locked(stream, "getc");
+    return get_from(stream, "getc");
 }
 
 /* getchar */

@@ -276,6 +276,28 @@ template <typename T> inline bool _io_is_null(T *p) {
     return p == nullptr;
 }
 
+// _io_hold for a stream argument: true when its lock is held; false with
+// errno set (12 for a null or closed stream, 60 for a host failure).
+inline bool _io_hold_arg(FCB *f) {
+    if (_io_is_null(f)) {
+        _crt_set_errno(12);
+        return false;
+    }
+    return _io_hold(f) == 0;
+}
+
+// The stream-list lock for the opening, closing and flushing entry points:
+// the lock when taken, or null with errno 60 and the host code.
+inline LibSem *_io_lock_list() {
+    LibSem *list = &_crt_globals.stream_list_lock;
+    uint32_t rc = _io_lock(list);
+    if (rc != 0) {
+        _crt_set_host_error(rc);
+        return nullptr;
+    }
+    return list;
+}
+
 // Memory-file blocks (memblock_pool.cpp): a zero-filled block or null; give
 // one back (0, or the host code).
 MemBlock *_io_block_get(void);

@@ -221,12 +221,8 @@ FILE *fopen(const char *name, const char *mode) {
         _crt_set_errno(3);
         return nullptr;
     }
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return nullptr;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return nullptr;
     ModeSpec ms;
     FCB *f = _Fmprs(mode, &ms) == 0 ? _OpenStream(name, &ms, 0, nullptr) : nullptr;
     _io_unlock(list, "fopen");
@@ -240,12 +236,8 @@ FILE *_fdopen(int handle, const char *mode) {
         _crt_set_errno(3);
         return nullptr;
     }
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return nullptr;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return nullptr;
     ModeSpec ms;
     FCB *f = _Fmprs(mode, &ms) == 0 ? _Verify_Handle(uint32_t(handle), &ms) : nullptr;
     _io_unlock(list, "fdopen");

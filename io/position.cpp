@@ -155,14 +155,7 @@ int fseek(FILE *stream, long offset, int origin) {
 /* ftell */
 long ftell(FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    uint32_t rc = _io_hold(stream);
-    if (rc != 0) {
-        return -1;
-    }
+    if (!_io_hold_arg(stream)) return -1;
     long p = tell_locked(stream);
     _io_unlock(&stream->lock, "ftell");
     return p;
@@ -171,14 +164,7 @@ long ftell(FILE *stream) {
 /* fgetpos */
 int fgetpos(FILE *stream, fpos_t *pos) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 1;
-    }
-    uint32_t rc = _io_hold(stream);
-    if (rc != 0) {
-        return 1;
-    }
+    if (!_io_hold_arg(stream)) return 1;
     int result;
     if (stream->kind == KIND_MEMORY && !(stream->ind & IND_ERR)) {
         result = _io_mem_getpos(stream, pos);
@@ -195,15 +181,8 @@ int fgetpos(FILE *stream, fpos_t *pos) {
 /* fsetpos */
 int fsetpos(FILE *stream, const fpos_t *pos) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 1;
-    }
     FCB *f = stream;
-    uint32_t rc = _io_hold(f);
-    if (rc != 0) {
-        return 1;
-    }
+    if (!_io_hold_arg(f)) return 1;
     int result = 1;
     if (f->ind & IND_ERR) {
         _crt_set_errno(8);
@@ -212,7 +191,7 @@ int fsetpos(FILE *stream, const fpos_t *pos) {
     } else if (f->kind == KIND_MEMORY) {
         result = _io_mem_setpos(f, pos);
     } else if (_Flush(f) == 0) {
-        uint32_t at;
+        uint32_t at, rc;
         if (pos->_fpos1 < 0) _crt_set_errno(20);
         else if ((rc = DosSetFilePtr(f->handle, int32_t(pos->_fpos1), FILE_BEGIN, &at)) != 0) _crt_set_host_error(rc);
         else result = 0;
@@ -226,15 +205,8 @@ int fsetpos(FILE *stream, const fpos_t *pos) {
 /* rewind */
 void rewind(FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return;
-    }
     FCB *f = stream;
-    uint32_t rc = _io_hold(f);
-    if (rc != 0) {
-        return;
-    }
+    if (!_io_hold_arg(f)) return;
     bool ok = true;
     if (f->flags & FL_DEVICE) {
         _crt_set_errno(19);
@@ -247,7 +219,7 @@ void rewind(FILE *stream) {
             f->next = f->buffer;
         }
         uint32_t at;
-        rc = DosSetFilePtr(f->handle, 0, FILE_BEGIN, &at);
+        uint32_t rc = DosSetFilePtr(f->handle, 0, FILE_BEGIN, &at);
         if (rc != 0) {
             _io_host_error(f, rc);
             ok = false;

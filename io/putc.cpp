@@ -25,6 +25,18 @@ inline bool put_fast(int c, FCB *f) {
     return false;
 }
 
+// fputc and putc: the common case before the guard, else errno 12 for a
+// null stream or the locked write.  Inlined, so the guard is the caller's.
+__attribute__((always_inline)) inline int put_to(int c, FCB *stream, const char *who) {
+    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
+    CrtGuard guard;
+    if (_io_is_null(stream)) {
+        _crt_set_errno(12);
+        return -1;
+    }
+    return put_locked(c, stream, who);
+}
+
 }  // namespace
 
 extern "C" {
@@ -34,24 +46,12 @@ extern "C" {
 
 /* fputc */
 int fputc(int c, FILE *stream) {
-    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
-    CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    return put_locked(c, stream, "fputc");
+    return put_to(c, stream, "fputc");
 }
 
 /* putc */
 int putc(int c, FILE *stream) {
-    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
-    CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    return put_locked(c, stream, "putc");
+    return put_to(c, stream, "putc");
 }
 
 /* putchar */

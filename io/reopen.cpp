@@ -109,12 +109,8 @@ FILE *freopen(const char *name, const char *mode, FILE *stream) {
         _crt_set_errno(e);
         return nullptr;
     }
-    LibSem *list = &_crt_globals.stream_list_lock;
-    uint32_t rc = _io_lock(list);
-    if (rc != 0) {
-        _crt_set_host_error(rc);
-        return nullptr;
-    }
+    LibSem *list = _io_lock_list();
+    if (!list) return nullptr;
     FCB *f = _io_in_list(stream) ? reopen(name, mode, stream) : nullptr;
     _io_unlock(list, "freopen");
     return f;

@@ -7,14 +7,7 @@ extern "C" {
 /* feof */
 int feof(FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 0;
-    }
-    uint32_t rc = _io_hold(stream);
-    if (rc != 0) {
-        return 0;
-    }
+    if (!_io_hold_arg(stream)) return 0;
     int r = (stream->ind & IND_EOF) ? 1 : 0;
     _io_unlock(&stream->lock, "feof");
     return r;
@@ -23,14 +16,7 @@ int feof(FILE *stream) {
 /* ferror */
 int ferror(FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return 0;
-    }
-    uint32_t rc = _io_hold(stream);
-    if (rc != 0) {
-        return 1;
-    }
+    if (!_io_hold_arg(stream)) return _io_is_null(stream) ? 0 : 1;
     int r = int(stream->ind & IND_ERR);
     _io_unlock(&stream->lock, "ferror");
     return r;
@@ -51,14 +37,7 @@ void clearerr(FILE *stream) {
 /* _fileno */
 int _fileno(FILE *stream) {
     CrtGuard guard;
-    if (_io_is_null(stream)) {
-        _crt_set_errno(12);
-        return -1;
-    }
-    uint32_t rc = _io_hold(stream);
-    if (rc != 0) {
-        return -1;
-    }
+    if (!_io_hold_arg(stream)) return -1;
     int h = -1;
     if (stream->kind == KIND_MEMORY) {
         _crt_set_errno(39);

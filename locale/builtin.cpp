@@ -315,24 +315,7 @@ constinit TimeCategory _crt_c_time = {
     .dtconv = &c_dtconv,
 };
 
-constinit TodCategory _crt_c_tod = {
-    .header = header(LOCALE_TYPE_TOD),
-    .init = init_nothing,
-    .data = nullptr,
-    .tz_minutes_west = 300,
-    .std_name = "EST",
-    .dst_name = "EDT",
-    .dst_start_month = 4,
-    .dst_end_month = 10,
-    .dst_start_week = 1,
-    .dst_end_week = -1,
-    .dst_start_day = 0,
-    .dst_end_day = 0,
-    .dst_start_time = 3600,
-    .dst_end_time = 7200,
-    .dst_shift = 3600,
-    .utc_name = "UTC",
-};
+constinit TodCategory _crt_c_tod = _loc_c_tod(init_nothing, "EST", "EDT");
 
 constinit SyntaxCategory _crt_c_syntax = {
     .header = header(LOCALE_TYPE_SYNTAX),

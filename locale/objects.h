@@ -296,6 +296,30 @@ static_assert(offsetof(TodCategory, tz_minutes_west) == 20);
 static_assert(offsetof(TodCategory, dst_start_month) == 32);
 static_assert(offsetof(TodCategory, dst_end_month) == offsetof(TodCategory, dst_start_month) + 4);
 static_assert(offsetof(TodCategory, dst_end_time) == offsetof(TodCategory, dst_start_time) + 4);
+
+// The C locale's time zone under the given names: 300 minutes west, daylight
+// time (one hour) from the first Sunday of April at 01:00 to the last Sunday
+// of October at 02:00.  Also the starting state of the "TZ" object.
+constexpr TodCategory _loc_c_tod(CategoryInit init, const char *std_name, const char *dst_name) {
+    return {
+        .header = {LOCALE_TYPE_TOD, kLocaleMagic, kLocaleVersion, 0},
+        .init = init,
+        .data = nullptr,
+        .tz_minutes_west = 300,
+        .std_name = std_name,
+        .dst_name = dst_name,
+        .dst_start_month = 4,
+        .dst_end_month = 10,
+        .dst_start_week = 1,
+        .dst_end_week = -1,
+        .dst_start_day = 0,
+        .dst_end_day = 0,
+        .dst_start_time = 3600,
+        .dst_end_time = 7200,
+        .dst_shift = 3600,
+        .utc_name = "UTC",
+    };
+}
 static_assert(offsetof(TodCategory, dst_shift) == 64);
 static_assert(sizeof(TodCategory) == 72);
 

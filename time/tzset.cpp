@@ -133,24 +133,7 @@ void tzset_from(const char *tz) {
 
 namespace crt_time {
 
-TodCategory env_tod = {
-    .header = {LOCALE_TYPE_TOD, kLocaleMagic, kLocaleVersion, 0},
-    .init = no_init,
-    .data = nullptr,
-    .tz_minutes_west = 300,
-    .std_name = g_std_name,
-    .dst_name = g_dst_name,
-    .dst_start_month = 4,
-    .dst_end_month = 10,
-    .dst_start_week = 1,
-    .dst_end_week = -1,
-    .dst_start_day = 0,
-    .dst_end_day = 0,
-    .dst_start_time = 3600,
-    .dst_end_time = 7200,
-    .dst_shift = 3600,
-    .utc_name = "UTC",
-};
+constinit TodCategory env_tod = _loc_c_tod(no_init, g_std_name, g_dst_name);
 
 }  // namespace crt_time
 
