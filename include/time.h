@@ -71,6 +71,7 @@ struct tm *localtime_r(const time_t *t, struct tm *result);
 char *asctime_r(const struct tm *tm, char *buffer);   /* 26 bytes */
 char *ctime_r(const time_t *t, char *buffer);         /* 26 bytes */
 void tzset(void);
+time_t timegm(struct tm *tm);   /* mktime for UTC: 1970 to 2038, else EOVERFLOW */
 _ZEP_END
 
 #endif

@@ -1,6 +1,6 @@
 // The POSIX clocks and re-entrant time functions: clock_gettime,
 // clock_getres, nanosleep, gettimeofday, gmtime_r, localtime_r, tzset,
-// sleep, usleep, utimes.  The calendar clock is the host's, read
+// sleep, usleep, utimes, timegm.  The calendar clock is the host's, read
 // once per call (_ftime) so seconds and milliseconds agree; the monotonic
 // clock is the host's millisecond count.  The _r forms write only the
 // caller's record (asctime_r and ctime_r live with asctime).
@@ -35,6 +35,17 @@ int sleep_ms(uint64_t ms) {
         ms -= piece;
     }
     return 0;
+}
+
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar
+// (month 1-12 after normalisation by the caller).
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    int64_t yoe = y - era * 400;
+    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 bool known_clock(clockid_t clock) {
@@ -146,6 +157,24 @@ int utimes(const char *path, const struct timeval times[2]) {
     stamps.actime = times[0].tv_sec;
     stamps.modtime = times[1].tv_sec;
     return utime(path, &stamps);
+}
+
+/* timegm */
+time_t timegm(struct tm *tm) {
+    int64_t month = int64_t(tm->tm_mon);
+    int64_t year = int64_t(tm->tm_year) + 1900 + (month >= 0 ? month / 12 : -((11 - month) / 12));
+    month -= (month >= 0 ? month / 12 : -((11 - month) / 12)) * 12;
+    int64_t t = (days_from_civil(year, month + 1, 1) + int64_t(tm->tm_mday) - 1) * 86400 + int64_t(tm->tm_hour) * 3600 +
+                int64_t(tm->tm_min) * 60 + int64_t(tm->tm_sec);
+    if (t < 0 || t > 0x7FFFFFFF) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    time_t result = time_t(t);
+    struct tm normal;
+    if (!gmtime_r(&result, &normal)) return -1;
+    *tm = normal;
+    return result;
 }
 
 }  // extern "C"

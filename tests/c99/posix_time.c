@@ -122,6 +122,32 @@ static void reentrant(void)
     CHECK_STR(shared_date, "Fri Jan  1 00:00:00 1971\n");
     CHECK_EQ(asctime_r(NULL, text) == NULL, 1);
     tzset();
+
+    /* timegm is the inverse of gmtime_r and normalises like mktime */
+    static const time_t back[] = {0, 59, 86399, 951782400, 1234567890, 2147483647};
+    for (size_t i = 0; i < sizeof back / sizeof back[0]; ++i) {
+        struct tm b;
+        gmtime_r(&back[i], &b);
+        CHECK_EQ(timegm(&b), back[i]);
+    }
+    struct tm odd = {0};
+    odd.tm_year = 99;
+    odd.tm_mon = 13;             /* February 2000 */
+    odd.tm_mday = 29;
+    odd.tm_hour = 25;            /* the next day, 01:00 */
+    odd.tm_min = -1;
+    CHECK_EQ(timegm(&odd), 951786000 - 60 + 86400);
+    CHECK(odd.tm_mon == 2 && odd.tm_mday == 1 && odd.tm_hour == 0 && odd.tm_min == 59 && odd.tm_year == 100);
+    CHECK_EQ(odd.tm_wday, 3);
+    struct tm past = {0};
+    past.tm_year = 60;
+    past.tm_mday = 1;
+    errno = 0;
+    CHECK_EQ(timegm(&past), -1);
+    CHECK_EQ(errno, EOVERFLOW);
+    past.tm_year = 69;
+    past.tm_mon = -1;            /* December 1968 */
+    CHECK_EQ(timegm(&past), -1);
 }
 
 int main(void)
