@@ -34,6 +34,12 @@ void integer_part(Text &t, const MonetaryCategory *mo, const MonetaryConversion 
                   size_t n) {
     const char *fill = cv.fill;
     size_t positions = cv.has_left && size_t(cv.left_precision) > n ? size_t(cv.left_precision) : n;
+    // Every position takes at least a byte: more than the work text holds
+    // cannot fit (and would index past the boundary table).
+    if (positions >= kWork) {
+        t.overflow = true;
+        return;
+    }
     size_t pad = positions - n;
     const char *grouping = mo->mon_grouping;
     bool group = !cv.no_grouping && grouping && *grouping && mo->mon_thousands_sep && *mo->mon_thousands_sep;
@@ -118,14 +124,14 @@ int _crt_format_amount(const MonetaryCategory *mo, const MonetaryConversion &cv,
     bool negative = value < 0.0;
     int dec = 0, sgn = 0;
     int prec = cv.right_precision;
+    char digits[400], int_digits[400], frac[400];
+    if (size_t(prec) >= sizeof frac) return -1;  // more fraction digits than the work text holds
     const char *d = _fcvt(negative ? -value : value, prec, &dec, &sgn);
     if (!d) return -1;
-    char digits[400];
     size_t nd = strlen(d);
     if (nd >= sizeof digits) return -1;
     memcpy(digits, d, nd + 1);
     // Integer and fraction digits; at least one integer digit.
-    char int_digits[400], frac[400];
     size_t ni, nf = size_t(prec);
     if (dec <= 0) {
         int_digits[0] = '0';

@@ -65,8 +65,29 @@ static void test_loaded(void) {
     CHECK(setlocale(LC_ALL, "C") != NULL);
 }
 
+/* Precisions beyond what any result can hold: -1, with the buffer and the
+ * stack intact, in the C locale and a loaded one. */
+static void test_huge_precisions(void) {
+    static char big[200000];
+    static const char *formats[] = {"%.450n", "%.5000n", "%#600n", "%#99999n", "%=*#3000n", "%#100000.100000i"};
+    static const char *locales[] = {"C", "en_US", "de_DE"};
+    for (unsigned l = 0; l < sizeof locales / sizeof locales[0]; ++l) {
+        CHECK(setlocale(LC_ALL, locales[l]) != NULL);
+        for (unsigned i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
+            char guard[16] = "intact";
+            CHECK_EQ((int)strfmon(big, sizeof big, formats[i], 1.5), -1);
+            CHECK_STR(guard, "intact");
+        }
+        /* the largest that fits still works */
+        CHECK_EQ((int)strfmon(big, sizeof big, "%.300n", 0.5) > 300, 1);
+        CHECK_EQ((int)strlen(fmt1("%#20n", 1.0)) >= 23, 1);
+    }
+    CHECK(setlocale(LC_ALL, "C") != NULL);
+}
+
 int main(void) {
     test_c_locale();
     test_loaded();
+    test_huge_precisions();
     return TEST_DONE();
 }
