@@ -23,6 +23,9 @@ void parse_host_tz(const char *tz, HostZone &zone, bool *strict);
 // name, or null for the machine's zone); out holds at least 64 bytes.
 void linux_zone_to_host(const char *linux_tz, char *out, uint32_t cb);
 
+// Days from 1970-01-01 to the date (proleptic Gregorian).
+int64_t days_from_civil(int64_t y, int m, int d);
+
 // Local date and time of a UTC time under the zone.
 struct LocalTime {
     int32_t year, month, day, hours, minutes, seconds, weekday;

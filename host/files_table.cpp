@@ -72,22 +72,24 @@ void forget(int fd) {
 constexpr off_t kShareBase = off_t(1) << 62;
 enum { kOpenRead, kOpenWrite, kDenyRead, kDenyWrite };
 
-bool byte_taken(int fd, int which) {
+// A lock of type on the share bytes from which, count of them.
+struct flock share_bytes(short type, int which, off_t count) {
     struct flock fl = {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareBase + which;
-    fl.l_len = 1;
+    fl.l_len = count;
+    return fl;
+}
+
+bool byte_taken(int fd, int which) {
+    struct flock fl = share_bytes(F_WRLCK, which, 1);
     if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }
 
 bool take_byte(int fd, int which) {
-    struct flock fl = {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kShareBase + which;
-    fl.l_len = 1;
+    struct flock fl = share_bytes(F_RDLCK, which, 1);
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
@@ -111,11 +113,7 @@ namespace zh {
 int opened_through_host(const char *path) {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kShareBase + kOpenRead;
-    fl.l_len = 2;   // kOpenRead and kOpenWrite
+    struct flock fl = share_bytes(F_WRLCK, kOpenRead, 2);   // kOpenRead and kOpenWrite
     int taken = fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type != F_UNLCK : -1;
     close(fd);
     return taken;

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <stddef.h>
+#include <time.h>
 
 namespace zh {
 
@@ -61,6 +62,9 @@ void end_other_threads();
 // exception on this thread meanwhile (the call then returns 95).
 uint32_t interrupt_mark();
 bool interrupted_since(uint32_t mark);
+// The absolute CLOCK_MONOTONIC time timeout_ms from now, for the timed
+// semaphore waits (semaphores.cpp).
+struct timespec deadline_after(uint32_t timeout_ms);
 
 // ---- file system: drives, names, directories (drives.cpp, paths.cpp) ----
 // A host name as a Linux path: drive letter and colon, "\" or "/", the

@@ -38,17 +38,8 @@ const zh::HostZone &clock_zone() {
     return t_zone;
 }
 
-int64_t days_from_civil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 int64_t local_seconds(const zh::LocalTime &lt) {
-    return days_from_civil(lt.year, lt.month, lt.day) * 86400 + lt.hours * 3600 + lt.minutes * 60 + lt.seconds;
+    return zh::days_from_civil(lt.year, lt.month, lt.day) * 86400 + lt.hours * 3600 + lt.minutes * 60 + lt.seconds;
 }
 
 // The host stamp of a Linux time under a zone.

@@ -64,6 +64,15 @@ void futex_wake_all(volatile uint32_t *word) {
 
 }  // namespace
 
+struct timespec zh::deadline_after(uint32_t timeout_ms) {
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeout_ms / 1000;
+    deadline.tv_nsec += long(timeout_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) { deadline.tv_sec++; deadline.tv_nsec -= 1000000000L; }
+    return deadline;
+}
+
 extern "C" {
 
 /* DosCreateEventSem */
@@ -174,12 +183,7 @@ APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
     EventSem *s = lookup(h);
     if (!s) return ERROR_INVALID_HANDLE;
     struct timespec deadline;
-    if (timeout_ms != SEM_INDEFINITE_WAIT) {
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += timeout_ms / 1000;
-        deadline.tv_nsec += long(timeout_ms % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) { deadline.tv_sec++; deadline.tv_nsec -= 1000000000L; }
-    }
+    if (timeout_ms != SEM_INDEFINITE_WAIT) deadline = zh::deadline_after(timeout_ms);
     APIRET rc = NO_ERROR;
     uint32_t mark = zh::interrupt_mark();
     zh::lock(&s->mutex);

@@ -148,12 +148,7 @@ APIRET shared_sem_reset(HEV h, uint32_t *post_count) {
 
 APIRET shared_sem_wait(HEV h, uint32_t timeout_ms) {
     struct timespec deadline;
-    if (timeout_ms != SEM_INDEFINITE_WAIT) {
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += timeout_ms / 1000;
-        deadline.tv_nsec += long(timeout_ms % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) { deadline.tv_sec++; deadline.tv_nsec -= 1000000000L; }
-    }
+    if (timeout_ms != SEM_INDEFINITE_WAIT) deadline = deadline_after(timeout_ms);
     uint32_t mark = interrupt_mark();
     for (;;) {
         SharedEvent *s = take_slot(h);

@@ -208,6 +208,20 @@ FCB *_Verify_Handle(uint32_t handle, ModeSpec *ms) {
     return f;
 }
 
+namespace {
+
+// fopen's and _fdopen's mode check and the stream-list lock: the lock, or
+// null with errno set (3 for a null mode).
+LibSem *lock_for_open(const char *mode) {
+    if (_io_is_null(mode)) {
+        _crt_set_errno(3);
+        return nullptr;
+    }
+    return _io_lock_list();
+}
+
+}  // namespace
+
 extern "C" {
 
 /* fopen */
@@ -217,11 +231,7 @@ FILE *fopen(const char *name, const char *mode) {
         _crt_set_errno(4);
         return nullptr;
     }
-    if (_io_is_null(mode)) {
-        _crt_set_errno(3);
-        return nullptr;
-    }
-    LibSem *list = _io_lock_list();
+    LibSem *list = lock_for_open(mode);
     if (!list) return nullptr;
     ModeSpec ms;
     FCB *f = _Fmprs(mode, &ms) == 0 ? _OpenStream(name, &ms, 0, nullptr) : nullptr;
@@ -232,11 +242,7 @@ FILE *fopen(const char *name, const char *mode) {
 /* _fdopen */
 FILE *_fdopen(int handle, const char *mode) {
     CrtGuard guard;
-    if (_io_is_null(mode)) {
-        _crt_set_errno(3);
-        return nullptr;
-    }
-    LibSem *list = _io_lock_list();
+    LibSem *list = lock_for_open(mode);
     if (!list) return nullptr;
     ModeSpec ms;
     FCB *f = _Fmprs(mode, &ms) == 0 ? _Verify_Handle(uint32_t(handle), &ms) : nullptr;
