@@ -65,6 +65,10 @@ check link-objects "$zepcc" -pthread -o whole whole.o part.o -lm -lpthread
 check objects-run ./whole
 check assembly sh -c "'$zepcc' -S -o part.s part.c && grep -q 'part' part.s"
 check preprocess sh -c "'$zepcc' -E -DZEPV=77 whole.c | grep -q 'part(21)'"
+# a language given with -x (configure scripts compile from standard input)
+check x-language-stdin sh -c "printf 'int main(void) { return 0; }\\n' | '$zepcc' -x c - -o fromstdin && ./fromstdin"
+check x-language-file sh -c "cp part.c part.txt && '$zepcc' -x c part.txt -x none whole.o -o xwhole && ./xwhole"
+check x-language-shared sh -c "'$zepcc' -shared -x c part.txt -o xpart.dll"
 check depend sh -c "'$zepcc' -MM whole.c | grep -q 'part.h'"
 check archive sh -c "ar rcs libpart.a part.o && '$zepcc' -o whole2 whole.c -L. -lpart && ./whole2"
 
