@@ -31,12 +31,23 @@ uint64_t parse_integer64(const char *s, char **end, int radix, bool *negative, b
     bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && _fmt_digit_value(p[2]) < 16;
     if (radix == 0) radix = hex_prefix ? 16 : p[0] == '0' ? 8 : 10;
     if (radix == 16 && hex_prefix) p += 2;
-    uint64_t limit = UINT64_MAX / unsigned(radix), last = UINT64_MAX % unsigned(radix);
-    uint64_t value = 0;
     const unsigned char *digits = p;
-    for (unsigned d; (d = _fmt_digit_value(*p)) < unsigned(radix); ++p) {
-        if (value > limit || (value == limit && d > last)) *overflow = true;
-        value = value * unsigned(radix) + d;
+    // 32-bit steps while they cannot overflow, then one 64-bit step per
+    // 32-bit chunk, its overflow test done by the multiply and add themselves.
+    unsigned base = unsigned(radix), d;
+    uint32_t small = 0, small_limit = (0xFFFFFFFFu - (base - 1)) / base;
+    for (; (d = _fmt_digit_value(*p)) < base && small <= small_limit; ++p) small = small * base + d;
+    uint64_t value = small;
+    while (_fmt_digit_value(*p) < base) {  // the rest in 32-bit chunks, one 64-bit step each
+        uint32_t chunk = 0, scale = 1;
+        for (; (d = _fmt_digit_value(*p)) < base && scale <= small_limit; ++p) {
+            chunk = chunk * base + d;
+            scale *= base;
+        }
+        uint64_t next;
+        if (__builtin_mul_overflow(value, uint64_t(scale), &next) || __builtin_add_overflow(next, uint64_t(chunk), &next))
+            *overflow = true;
+        value = next;
     }
     if (end && p != digits) *end = const_cast<char *>(reinterpret_cast<const char *>(p));
     return value;
