@@ -195,7 +195,7 @@ double exp(double x) {
 /* log */
 double log(double x) {
     ext v = x;
-    if (in_open(v, 2.2250738585072014e-308L, kInfL)) return log_fast(v);
+    if (in_open(v, 0x1p-1022L, kInfL)) return log_fast(v);   // normal (the bound loads as a double)
     if (in_open(v, 0.0L, kInfL)) return plain_d(log_core(v));   // subnormal
     return log_general(x);
 }
