@@ -1,5 +1,6 @@
 // Parsing one printf conversion into its record: argument number, flags,
 // width, precision, size letter, conversion letter and argument type.
+#include "format/format.h"
 #include "format/output.h"
 
 namespace {
@@ -135,13 +136,7 @@ const char *_fmt_parse(const char *p, FormatRecord &r, int ieee, int &seq) {
             r.precision = read_number(p);
         }
     }
-    if (ieee & kFmtC99) {  // C99's size letters; size_t and ptrdiff_t are 32 bits here
-        if (p[0] == 'h' && p[1] == 'h') r.size = 'H', p += 2;
-        else if (p[0] == 'l' && p[1] == 'l') r.size = 'q', p += 2;
-        else if (*p == 'j') r.size = 'q', ++p;
-        else if (*p == 'z' || *p == 't') ++p;
-    }
-    if (r.size == ' ' && (*p == 'h' || *p == 'l' || *p == 'L')) r.size = *p++;
+    _fmt_read_size(p, (ieee & kFmtC99) != 0, r.size);
     r.letter = *p;
     if (*p) ++p;
     r.type = type_of(r.letter, r.size, ieee & kFmtC99);

@@ -46,6 +46,21 @@ inline unsigned _fmt_digit_value(unsigned char c) {
 uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative, bool *overflow,
                             bool *bad_radix);
 
+// ---- conversion specifications (fmt_parse.cpp, goscan.cpp) ----------------------
+// The size letters of a conversion at p, moved past them, into size (' '
+// when none was given): with c99, "hh" as 'H', "ll" and "j" as 'q', and
+// "z" and "t" passed over (size_t and ptrdiff_t are 32 bits here); then
+// "h", "l" or "L".
+inline void _fmt_read_size(const char *&p, bool c99, char &size) {
+    if (c99) {
+        if (p[0] == 'h' && p[1] == 'h') size = 'H', p += 2;
+        else if (p[0] == 'l' && p[1] == 'l') size = 'q', p += 2;
+        else if (*p == 'j') size = 'q', ++p;
+        else if (*p == 'z' || *p == 't') ++p;
+    }
+    if (size == ' ' && (*p == 'h' || *p == 'l' || *p == 'L')) size = *p++;
+}
+
 // ---- the locale's decimal point ---------------------------------------------------
 char _fmt_decimal_point();
 

@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <errno.h>
 #include <string.h>
+#include "format/format.h"
 #include "format/input.h"
 #include "format/stream_target.h"
 #include "runtime/crt.h"
@@ -110,13 +111,7 @@ const char *parse(const char *p, ScanRecord &r, int ieee, int *numbered) {
         ++p;
     }
     if (r.width < 0 && is_digit(*p)) r.width = read_number(p);
-    if (ieee & kScanC99) {  // size_t and ptrdiff_t are 32 bits here
-        if (p[0] == 'h' && p[1] == 'h') r.size = 'H', p += 2;
-        else if (p[0] == 'l' && p[1] == 'l') r.size = 'q', p += 2;
-        else if (*p == 'j') r.size = 'q', ++p;
-        else if (*p == 'z' || *p == 't') ++p;
-    }
-    if (r.size == ' ' && (*p == 'h' || *p == 'l' || *p == 'L')) r.size = *p++;
+    _fmt_read_size(p, (ieee & kScanC99) != 0, r.size);
     r.letter = *p;
     if (r.letter == 'c' && r.size == 'l') r.letter = 'C';
     if (r.letter == 's' && r.size == 'l') r.letter = 'S';

@@ -27,11 +27,18 @@ void array_fill(OutContext *c, char fill, size_t n) {
     c->room -= take;
 }
 
+// How many of n (> 0) bytes go into the stage next, after writing out a
+// full stage; 0 when that fails.
+size_t stage_take(OutContext *c, size_t n) {
+    if (c->fill == kStageSize && _fmt_flush(c) < 0) return 0;
+    size_t take = size_t(kStageSize - c->fill);
+    return take > n ? n : take;
+}
+
 int stage_bytes(OutContext *c, const char *bytes, size_t n) {
     while (n) {
-        if (c->fill == kStageSize && _fmt_flush(c) < 0) return -1;
-        size_t take = size_t(kStageSize - c->fill);
-        if (take > n) take = n;
+        size_t take = stage_take(c, n);
+        if (take == 0) return -1;
         memcpy(c->stage + c->fill, bytes, take);
         c->fill += int(take);
         bytes += take;
@@ -42,9 +49,8 @@ int stage_bytes(OutContext *c, const char *bytes, size_t n) {
 
 int stage_fill(OutContext *c, char fill, size_t n) {
     while (n) {
-        if (c->fill == kStageSize && _fmt_flush(c) < 0) return -1;
-        size_t take = size_t(kStageSize - c->fill);
-        if (take > n) take = n;
+        size_t take = stage_take(c, n);
+        if (take == 0) return -1;
         memset(c->stage + c->fill, fill, take);
         c->fill += int(take);
         n -= take;

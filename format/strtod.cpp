@@ -243,24 +243,30 @@ long double _fmt_parse_long_double(const char *s, char **end, int *range) {
     return d.negative ? -v : v;
 }
 
+namespace {
+
+// strtod and _strtodieee: the parse, errno 2 out of range.
+double parse_double_checked(const char *s, char **end, bool ieee) {
+    int range;
+    double v = _fmt_parse_double(s, end, ieee, &range);
+    if (range) _crt_set_errno(ERANGE);
+    return v;
+}
+
+}  // namespace
+
 extern "C" {
 
 /* strtod */
 double strtod(const char *s, char **end) {
     CrtGuard guard;
-    int range;
-    double v = _fmt_parse_double(s, end, false, &range);
-    if (range) _crt_set_errno(ERANGE);
-    return v;
+    return parse_double_checked(s, end, false);
 }
 
 /* _strtodieee */
 double _strtodieee(const char *s, char **end) {
     CrtGuard guard;
-    int range;
-    double v = _fmt_parse_double(s, end, true, &range);
-    if (range) _crt_set_errno(ERANGE);
-    return v;
+    return parse_double_checked(s, end, true);
 }
 
 /* atof */

@@ -53,6 +53,14 @@ struct __attribute__((visibility("hidden"))) Parser {
     }
     void day_of_year();
     bool era_year(int32_t n);
+    // The hour of "%H" or "%I" (checked, 12 a.m. already 0) with a pending
+    // p.m. applied; a.m. and p.m. are no longer pending.
+    void take_hour(int32_t v) {
+        if (pm_pending && v <= 11) v += 12;
+        if (!am_pending && !pm_pending) hour_seen = true;
+        am_pending = pm_pending = false;
+        tm->tm_hour = v;
+    }
 };
 
 // Input at p that starts with the name, case ignored (multibyte

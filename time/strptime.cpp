@@ -51,18 +51,12 @@ inline const char *Parser::apply(const char *p, char c, int32_t v) {
     case 'H':
         if (v > 23) return nullptr;
         if (am_pending && v > 11) return nullptr;
-        if (pm_pending && v <= 11) v += 12;
-        if (!am_pending && !pm_pending) hour_seen = true;
-        am_pending = pm_pending = false;
-        tm->tm_hour = v;
+        take_hour(v);
         return p;
     case 'I':
         if (v < 1 || v > 12) return nullptr;
         if (am_pending && v == 12) v = 0;
-        if (pm_pending && v <= 11) v += 12;
-        if (!am_pending && !pm_pending) hour_seen = true;
-        am_pending = pm_pending = false;
-        tm->tm_hour = v;
+        take_hour(v);
         return p;
     case 'j':
         if (v < 1 || v > 366) return nullptr;
