@@ -106,6 +106,9 @@ static void printf_tables(void)
     /* Long double, positional arguments, widths and precisions from arguments. */
     int n = sprintf(buf, "%Lf %.3Le %Lg", 1.5L, 12345.678L, 0.0001L); show("%Lf %.3Le %Lg", buf, n);
     n = sprintf(buf, "%*.*f|", 10, 2, 3.14159); show("%*.*f|", buf, n);
+    n = sprintf(buf, "%2$s %1$s %2$s", "a", "b"); show("%2$s %1$s %2$s", buf, n);
+    n = sprintf(buf, "%3$*1$.*2$f|", 9, 3, 2.71828); show("%3$*1$.*2$f|", buf, n);
+    n = sprintf(buf, "%1$d %1$x %1$o", 255); show("%1$d %1$x %1$o", buf, n);
     n = sprintf(buf, "%-*d|", 6, 5); show("%-*d|", buf, n);
     n = sprintf(buf, "%*d|", -6, 5); show("%*d| (-6)", buf, n);
     n = sprintf(buf, "%.*f", -3, 2.5); show("%.*f (-3)", buf, n);
@@ -156,6 +159,10 @@ static const struct sccase scans[] = {
     { "3 apples", "%d apples%n", "in" }, { "3 pears", "%d apples%n", "in" }, { "\t\n 5", "%d", "i" },
     { "2147483647", "%d", "i" }, { "-2147483648", "%d", "i" }, { "0", "%x", "u" }, { "0", "%i", "i" },
     { "1 2", "%d%*[ ]%d", "ii" }, { "nothing", "", "" }, { "   ", " ", "" },
+    { "ab", "%5c", "c" }, { "-", "%d", "i" }, { "+", "%u", "u" }, { "\n", "%[^\n]", "s" }, { "0x1g", "%x%s", "us" },
+    { "9", "%o", "u" }, { "12", "%1d%1d", "ii" }, { "abc def", "%*s %s", "s" }, { "a,b", "%*[^,],%s", "s" },
+    { "10 20", "%2$d %1$d", "ii" }, { "5:6", "%d:%d%n", "iin" }, { "3.5e+2x", "%lf%c", "dc" }, { "-.5", "%f", "f" },
+    { "0.000001e6", "%lf", "d" }, { "  \t-0", "%d%n", "in" }, { "077 0x1F 10", "%i %i %i", "iii" }, { "x1", "x%d", "i" },
 };
 
 static void scanf_table(void)
