@@ -67,7 +67,10 @@ double bessel(ext (*core)(double), double x) {
 extern "C" {
 
 /* erf */
-double erf(double x) { return _erf(x); }
+double erf(double x) {
+    if (x87::is_nan(x)) return x87::quieted(x);  // quietly: a signalling NaN would trap in the x87 code
+    return _erf(x);
+}
 
 /* erfc */
 double erfc(double x) {
