@@ -20,6 +20,7 @@ cd "$tmp" || exit 2
 
 # ---- identification
 check version sh -c "'$zepcc' --version | grep -q '^zepcc (zepcrt '"
+check verbose-alone sh -c "'$zepcc' -v 2>&1 | grep -q 'gcc version'"
 
 # ---- the compiler's freestanding headers come after the library's own
 cat > c99.c <<'C'
