@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <stddef.h>
+#include <string.h>
 #include <time.h>
 
 namespace zh {
@@ -97,6 +98,26 @@ bool file_is_open(uint64_t dev, uint64_t ino);
 // Whether a DosOpen handle of any process has the file open (files_io.cpp):
 // 1 or 0, or -1 when the file cannot be opened to look.
 int opened_through_host(const char *linux_path);
+
+// The directories of a ";"-separated search list (DosSearchPath, LIBPATH):
+// visit(dir, length) for each non-empty one in order until it returns true;
+// whether one did.  An element without a drive may be a Linux list
+// ("/bin:/usr/bin").
+template <class Visit> bool each_search_dir(const char *list, Visit visit) {
+    for (const char *p = list; p && *p;) {
+        const char *end = strchr(p, ';');
+        size_t n = end ? size_t(end - p) : strlen(p);
+        bool has_drive = n >= 2 && p[1] == ':';
+        for (size_t i = 0; i < n;) {
+            size_t j = i;
+            while (j < n && (has_drive || p[j] != ':')) ++j;
+            if (j > i && visit(p + i, j - i)) return true;
+            i = j + 1;
+        }
+        p = end ? end + 1 : nullptr;
+    }
+    return false;
+}
 
 // ---- processes (process.cpp, process_args.cpp) ------------------------------
 // At start: the process block's command line in host form and COMSPEC.

@@ -75,18 +75,9 @@ bool find_module(const char *name, char *out, size_t cb) {
             if (in_linux_dir(program[0] ? program : "/", name, out, cb)) return true;
         }
     }
-    for (const char *p = getenv("LIBPATH"); p && *p;) {
-        const char *end = strchr(p, ';');
-        size_t len = end ? size_t(end - p) : strlen(p);
-        bool has_drive = len >= 2 && p[1] == ':';
-        for (size_t i = 0; i < len;) {
-            size_t j = i;
-            while (j < len && (has_drive || p[j] != ':')) ++j;
-            if (in_host_dir(p + i, j - i, name, out, cb)) return true;
-            i = j + 1;
-        }
-        p = end ? end + 1 : nullptr;
-    }
+    if (zh::each_search_dir(getenv("LIBPATH"),
+                            [&](const char *dir, size_t n) { return in_host_dir(dir, n, name, out, cb); }))
+        return true;
     const char *data = zh::data_dir();
     return data[0] && in_linux_dir(data, name, out, cb);
 }

@@ -147,23 +147,12 @@ APIRET DosSearchPath(uint32_t control, const char *path, const char *name, char 
     }
     const char *list = path;
     if (control & SEARCH_ENVIRONMENT) list = path ? getenv(path) : nullptr;
-    for (const char *p = list; p && *p;) {
-        const char *end = strchr(p, ';');
-        size_t n = end ? size_t(end - p) : strlen(p);
-        // An element without a drive may be a Linux list ("/bin:/usr/bin").
-        bool has_drive = n >= 2 && p[1] == ':';
-        for (size_t i = 0; i < n;) {
-            size_t j = i;
-            while (j < n && (has_drive || p[j] != ':')) ++j;
-            if (j > i) {
-                APIRET rc = try_element(p + i, j - i, name, buf, cb);
-                if (rc != ERROR_FILE_NOT_FOUND) return rc;
-            }
-            i = j + 1;
-        }
-        p = end ? end + 1 : nullptr;
-    }
-    return ERROR_FILE_NOT_FOUND;
+    APIRET rc = ERROR_FILE_NOT_FOUND;
+    zh::each_search_dir(list, [&](const char *dir, size_t n) {
+        rc = try_element(dir, n, name, buf, cb);
+        return rc != ERROR_FILE_NOT_FOUND;
+    });
+    return rc;
 }
 
 /* DosFindFirst */

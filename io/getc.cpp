@@ -23,11 +23,9 @@ inline int get_fast(FCB *f) {
     return -2;
 }
 
-// fgetc and getc: the common case before the guard, else errno 12 for a
-// null stream or the locked read.  Inlined, so the guard is the caller's.
-__attribute__((always_inline)) inline int get_from(FCB *stream, const char *who) {
-    int c = _io_is_null(stream) ? -2 : get_fast(stream);
-    if (__builtin_expect(c != -2, 1)) return c;
+// fgetc and getc past the common case: errno 12 for a null stream, else
+// the locked read.  Inlined, so the guard is the caller's.
+__attribute__((always_inline)) inline int get_checked(FCB *stream, const char *who) {
     CrtGuard guard;
     if (_io_is_null(stream)) {
         _crt_set_errno(12);
@@ -45,12 +43,16 @@ extern "C" {
 
 /* fgetc */
 int fgetc(FILE *stream) {
-    return get_from(stream, "fgetc");
+    int c = _io_is_null(stream) ? -2 : get_fast(stream);
+    if (__builtin_expect(c != -2, 1)) return c;
+    return get_checked(stream, "fgetc");
 }
 
 /* getc */
 int getc(FILE *stream) {
-    return get_from(stream, "getc");
+    int c = _io_is_null(stream) ? -2 : get_fast(stream);
+    if (__builtin_expect(c != -2, 1)) return c;
+    return get_checked(stream, "getc");
 }
 
 /* getchar */

@@ -25,10 +25,9 @@ inline bool put_fast(int c, FCB *f) {
     return false;
 }
 
-// fputc and putc: the common case before the guard, else errno 12 for a
-// null stream or the locked write.  Inlined, so the guard is the caller's.
-__attribute__((always_inline)) inline int put_to(int c, FCB *stream, const char *who) {
-    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
+// fputc and putc past the common case: errno 12 for a null stream, else
+// the locked write.  Inlined, so the guard is the caller's.
+__attribute__((always_inline)) inline int put_checked(int c, FCB *stream, const char *who) {
     CrtGuard guard;
     if (_io_is_null(stream)) {
         _crt_set_errno(12);
@@ -46,12 +45,14 @@ extern "C" {
 
 /* fputc */
 int fputc(int c, FILE *stream) {
-    return put_to(c, stream, "fputc");
+    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
+    return put_checked(c, stream, "fputc");
 }
 
 /* putc */
 int putc(int c, FILE *stream) {
-    return put_to(c, stream, "putc");
+    if (__builtin_expect(!_io_is_null(stream) && put_fast(c, stream), 1)) return uint8_t(c);
+    return put_checked(c, stream, "putc");
 }
 
 /* putchar */

@@ -44,50 +44,54 @@ struct ParsedName {
 // is not a memory file and the disk is next.
 enum class Memory { done, not_memory };
 
-Memory remove_memory(const char *name, int *result) {
+// The memory file of name with the directory lock and its own lock held;
+// or null with nothing held and *step saying what follows: Memory::done
+// (*result set) when a lock failed, Memory::not_memory when name is no
+// memory file.
+MemFile *hold_memory(const char *name, const char *who, Memory *step, int *result) {
     LibSem *dir = &_crt_globals.memfile_dir_lock;
     uint32_t rc = _io_lock(dir);
     if (rc != 0) {
         *result = os_host_fail(rc);
-        return Memory::done;
+        *step = Memory::done;
+        return nullptr;
     }
     MemFile *m = _CheckIfMem(name);
     if (!m) {
-        _io_unlock(dir, "remove");
-        return Memory::not_memory;
+        _io_unlock(dir, who);
+        *step = Memory::not_memory;
+        return nullptr;
     }
     rc = _io_lock(&m->lock);
     if (rc != 0) {
         *result = os_host_fail(rc);
-    } else if (m->open_count > 0) {
+        _io_unlock(dir, who);
+        *step = Memory::done;
+        return nullptr;
+    }
+    return m;
+}
+
+Memory remove_memory(const char *name, int *result) {
+    Memory step;
+    MemFile *m = hold_memory(name, "remove", &step, result);
+    if (!m) return step;
+    if (m->open_count > 0) {
         _io_unlock(&m->lock, "remove");
         *result = os_fail(9);
     } else {
         _io_mem_delete(m);        // releases and closes the file's lock
         *result = 0;
     }
-    _io_unlock(dir, "remove");
+    _io_unlock(&_crt_globals.memfile_dir_lock, "remove");
     return Memory::done;
 }
 
 Memory rename_memory(const char *old_name, const char *new_name, int *result) {
+    Memory step;
+    MemFile *m = hold_memory(old_name, "rename", &step, result);
+    if (!m) return step;
     LibSem *dir = &_crt_globals.memfile_dir_lock;
-    uint32_t rc = _io_lock(dir);
-    if (rc != 0) {
-        *result = os_host_fail(rc);
-        return Memory::done;
-    }
-    MemFile *m = _CheckIfMem(old_name);
-    if (!m) {
-        _io_unlock(dir, "rename");
-        return Memory::not_memory;
-    }
-    rc = _io_lock(&m->lock);
-    if (rc != 0) {
-        *result = os_host_fail(rc);
-        _io_unlock(dir, "rename");
-        return Memory::done;
-    }
     char *copy = nullptr;
     if (m->open_count > 0) *result = os_fail(9);
     else if (_CheckIfMem(new_name)) *result = os_fail(16);
