@@ -7,27 +7,31 @@
 
 namespace {
 
-int put_parts(OutContext *c, const FormatRecord &r, const char *sign, const char *body, int length) {
+// The sign, the body ("0xh.hhh", or a special's text), `zeros` more fraction
+// zeros and the tail ("p+d"), padded to the field width.
+int put_parts(OutContext *c, const FormatRecord &r, const char *sign, const char *body, int length, int zeros = 0,
+              const char *tail = "", int tail_length = 0) {
     int sign_length = int(strlen(sign));
-    int64_t total = int64_t(sign_length) + length;
+    int64_t total = int64_t(sign_length) + length + zeros + tail_length;
     int pad = r.width > total ? int(r.width - total) : 0;
     if (!_fmt_fits(c, total + pad)) return kFmtFailed;
-    int n = 0, k;
-    bool zeros = (r.flags & kFlagZero) && !(r.flags & kFlagLeft) && body[0] == '0';
-    if (!zeros && !(r.flags & kFlagLeft) && pad) {
-        if ((k = _fmt_put(c, "", 0, pad, ' ')) < 0) return kFmtFailed;
-        n += k;
+    int n = 0;
+    auto put = [&](const char *text, int text_length, int count, char fill) {
+        int k = _fmt_put(c, text, text_length, count, fill);
+        if (k >= 0) n += k;
+        return k >= 0;
+    };
+    bool zero_fill = (r.flags & kFlagZero) && !(r.flags & kFlagLeft) && body[0] == '0';
+    bool left = (r.flags & kFlagLeft) != 0;
+    if (!zero_fill && !left && pad && !put("", 0, pad, ' ')) return kFmtFailed;
+    if (!put(sign, sign_length, 0, ' ')) return kFmtFailed;
+    if (zero_fill) {  // zeros go after the "0x"
+        if (!put(body, 2, 0, ' ') || !put(body + 2, length - 2, pad, '0')) return kFmtFailed;
+    } else if (!put(body, length, 0, ' ')) {
+        return kFmtFailed;
     }
-    if ((k = _fmt_put(c, sign, sign_length, 0, ' ')) < 0) return kFmtFailed;
-    n += k;
-    if (zeros) {  // zeros go after the "0x"
-        if ((k = _fmt_put(c, body, 2, 0, ' ')) < 0 || (n += k, k = _fmt_put(c, body + 2, length - 2, pad, '0')) < 0)
-            return kFmtFailed;
-        n += k;
-    } else {
-        if ((k = _fmt_put(c, body, length, (r.flags & kFlagLeft) ? -pad : 0, ' ')) < 0) return kFmtFailed;
-        n += k;
-    }
+    if (zeros && !put("", 0, zeros, '0')) return kFmtFailed;
+    if (!put(tail, tail_length, left ? -pad : 0, ' ')) return kFmtFailed;
     return n;
 }
 
@@ -99,22 +103,26 @@ int _fmt_hexfloat(long double x, OutContext *c, const FormatRecord &r) {
     }
     if (lead == 0 && mantissa == 0 && digits == 0 && r.precision < 0) exponent = 0;  // zero
     const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char body[128];
+    char body[24];
     int n = 0;
     body[n++] = '0';
     body[n++] = upper ? 'X' : 'x';
     body[n++] = set[lead & 0xF];
     int shown = r.precision > digits ? r.precision : digits;
     if (shown > 0 || (r.flags & kFlagAlternate)) body[n++] = '.';
-    for (int i = 0; i < shown && n < 100; ++i)
-        body[n++] = i < digits && i < 16 ? set[(mantissa >> (60 - 4 * i)) & 0xF] : '0';
-    body[n++] = upper ? 'P' : 'p';
-    body[n++] = exponent < 0 ? '-' : '+';
+    // The significand has at most 16 fraction digits; a larger precision
+    // adds zeros.
+    int written = shown < 16 ? shown : 16;
+    for (int i = 0; i < written; ++i) body[n++] = i < digits ? set[(mantissa >> (60 - 4 * i)) & 0xF] : '0';
+    char tail[12];
+    int t = 0;
+    tail[t++] = upper ? 'P' : 'p';
+    tail[t++] = exponent < 0 ? '-' : '+';
     unsigned e = unsigned(exponent < 0 ? -exponent : exponent);
     char num[8];
     int k = 0;
     do num[k++] = char('0' + e % 10), e /= 10;
     while (e);
-    while (k) body[n++] = num[--k];
-    return put_parts(c, r, sign, body, n);
+    while (k) tail[t++] = num[--k];
+    return put_parts(c, r, sign, body, n, shown - written, tail, t);
 }
