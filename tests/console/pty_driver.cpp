@@ -4,6 +4,7 @@
 // stderr) and the screen bytes (its stdout).  A test tool built against the
 // system C library, since it needs pseudo-terminals and processes.
 // Ends with "N passed, N failed".
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -147,7 +148,10 @@ bool run_case(const char *program, const Case &c) {
     struct termios mode = initial_mode();
     if (c.mode == kPty) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            printf("FAIL %s: no pseudo-terminal (%s)\n", c.name, strerror(errno));
+            return false;
+        }
         slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         if (slave < 0 || tcsetattr(slave, TCSANOW, &mode) != 0) return false;
     } else if (pipe(in) != 0 || pipe(out) != 0) {
