@@ -16,6 +16,14 @@ size_t bounded_length(const char *s, size_t most) {
     return z ? size_t(static_cast<const char *>(z) - s) : most;
 }
 
+// The same for a wide string: a precision lets the array end without a null
+// wide character, so nothing past `most` characters is read.
+size_t bounded_wide_length(const wchar_t *s, size_t most) {
+    size_t n = 0;
+    while (n < most && s[n]) ++n;
+    return n;
+}
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -175,12 +183,14 @@ int convert_wide_char(OutContext *c, const FormatRecord &r, wchar_t wc) {
 
 int convert_wide_string(OutContext *c, const FormatRecord &r, const wchar_t *ws) {
     if (!ws) return convert_string(c, r, nullptr);
-    uint64_t length = _crt_wcslen(ws), take = length;
+    // Every character takes at least a byte, so a precision (in bytes, or in
+    // characters with "#") bounds the characters to look at.
+    uint64_t length = r.precision >= 0 ? bounded_wide_length(ws, size_t(r.precision)) : _crt_wcslen(ws);
+    uint64_t take = length;
     uint64_t most = uint64_t(_mb_cur_max > 0 ? _mb_cur_max : 1);
     uint64_t budget = length * most;
     if (r.precision >= 0) {
         uint64_t p = uint64_t(r.precision);
-        if (take > p) take = p;
         budget = (r.flags & kFlagAlternate) ? p * most : p;
     }
     if (budget > take * most) budget = take * most;
