@@ -34,7 +34,7 @@ static const struct {
     {"^([a-z]+)=(.*)$", REG_EXTENDED, "key=", 1},
     {"[^ ]+@[^ ]+\\.com", REG_EXTENDED, "me@site.com", 0},
     {"warning|error|fatal", REG_EXTENDED, "fatal", 0},
-    {"x{2,4}", REG_EXTENDED, "xxx", 0},
+    {"b{2,4}", REG_EXTENDED, "bbb", 0},
     {"colou?r", REG_EXTENDED, "color", 0},
     {"^$", 0, "", 1},
     {"[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}", REG_EXTENDED, "10.0.0.1", 0},

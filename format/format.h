@@ -46,7 +46,7 @@ inline unsigned _fmt_digit_value(unsigned char c) {
 uint32_t _fmt_parse_integer(const char *s, char **end, int radix, bool *negative, bool *overflow,
                             bool *bad_radix);
 
-// ---- conversion specifications (fmt_parse.cpp, goscan.cpp) ----------------------
+// ---- conversion parsing (fmt_parse.cpp, goscan.cpp) ---------------------------------
 // The size letters of a conversion at p, moved past them, into size (' '
 // when none was given): with c99, "hh" as 'H', "ll" and "j" as 'q', and
 // "z" and "t" passed over (size_t and ptrdiff_t are 32 bits here); then

@@ -51,7 +51,7 @@ static int call_v(char *b, int ieee, const char *fmt, ...) {
 }
 
 int main(void) {
-    /* the Part's edge cases */
+    /* edge cases of the engine's own rules */
     T("%", 1, "%5%");
     T("y", 1, "%y");
     T("abc", 3, "abc%");
