@@ -82,6 +82,17 @@ void *heap_allocate(UserHeap *h, size_t n) {
     return write_tracked(h, block, n);
 }
 
+uint32_t heap_allocate_run(UserHeap *h, uint32_t total, uint32_t count, void **out) {
+    if (h->signature != kHeapAlive || h->internal_op || count == 0 || total > 0xFFFFFFFFu / count ||
+        h->root.size < total * count)
+        return 0;
+    HeapLink *link = tree_first_fit(h, total * count);
+    h->in_use += total * count;
+    char *block = tree_take(link, total * count, false);
+    for (uint32_t i = 0; i < count; ++i, block += total) out[i] = write_tracked(h, block, total - sizeof(TrackedHeader));
+    return count;
+}
+
 void heap_clear_block(void *ptr, size_t n, bool internal_header) {
     auto *p = static_cast<uint8_t *>(ptr);
     if (n <= 16) {

@@ -304,6 +304,14 @@ void tree_remove(HeapLink *link);
 // ---- core operations ----------------------------------------------------------
 void *heap_allocate(UserHeap *h, size_t size);                 // heap/allocate.cpp
 void heap_release(void *ptr);                                  // heap/release.cpp
+// Tracked blocks of one total, held on the heap's behalf, back into the
+// tree: sorted by address, each run of neighbours inserted at once; counts
+// no frees.
+void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total);   // heap/release.cpp
+// count tracked blocks of one total cut from one free block (first fit of
+// their sum), linked as allocated and counted in bytes in use but not as
+// allocations; 0 (nothing changed) when no free block is large enough.
+uint32_t heap_allocate_run(UserHeap *h, uint32_t total, uint32_t count, void **out);   // heap/allocate.cpp
 void *heap_reallocate(UserHeap *h, void *ptr, size_t size);    // heap/reallocate.cpp
 // The same for a tracked block of h that its caller has validated.
 void *heap_resize_tracked(UserHeap *h, void *ptr, size_t size);

@@ -128,3 +128,37 @@ void heap_release(void *ptr) {
     h->in_use -= total;
     if (!tree_insert(h, block, total)) h->in_use += total;
 }
+
+void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total) {
+    // Address order first (insertion sort: a batch is a few dozen blocks).
+    for (uint32_t i = 1; i < n; ++i) {
+        void *p = ptrs[i];
+        uint32_t j = i;
+        for (; j && ptrs[j - 1] > p; --j) ptrs[j] = ptrs[j - 1];
+        ptrs[j] = p;
+    }
+    char *run = nullptr;
+    uint32_t length = 0;
+    for (uint32_t i = 0; i <= n; ++i) {
+        char *block = i < n ? static_cast<char *>(ptrs[i]) - sizeof(TrackedHeader) : nullptr;
+        if (block && block == run + length) {
+            // joins the run
+        } else {
+            if (run) {
+                h->in_use -= length;
+                if (!tree_insert(h, run, length)) h->in_use += length;
+            }
+            run = block;
+            length = 0;
+        }
+        if (!block) break;
+        auto *t = reinterpret_cast<TrackedHeader *>(block);
+        if (!tracked_linked(h, t)) {   // damaged: the block stays where it is
+            run = nullptr;
+            length = 0;
+            continue;
+        }
+        unlink_tracked(h, t);
+        length += total;
+    }
+}

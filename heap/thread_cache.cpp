@@ -6,6 +6,7 @@
 
 UserHeap *g_cache_heap;
 bool g_heap_relaxed;
+bool g_cache_fenced;
 __thread UserHeap *tl_default_heap __attribute__((tls_model("initial-exec")));
 __thread ThreadCache *tl_cache __attribute__((tls_model("initial-exec")));
 
@@ -24,12 +25,31 @@ void cache_take(ThreadCache *c) {
     while (!cache_try_take(c)) DosSleep(0);
 }
 
+// A drain's side of the protocol (registry held): claims every cache, then
+// one fence on all threads makes each owner either see its claim or be
+// seen inside.
+void claim_all() {
+    for (ThreadCache *c = g_registry; c; c = c->next) __atomic_store_n(&c->claim, 1u, __ATOMIC_RELAXED);
+    if (g_cache_fenced) ZhProcessBarrier();
+    else __atomic_thread_fence(__ATOMIC_SEQ_CST);
+}
+// Whether the owner is inside; with wait set, waits until it has left.
+bool owner_inside(ThreadCache *c, bool wait) {
+    while (__atomic_load_n(&c->busy, __ATOMIC_ACQUIRE)) {
+        if (!wait) return true;
+        DosSleep(0);
+    }
+    return false;
+}
+void unclaim(ThreadCache *c) { __atomic_store_n(&c->claim, 0u, __ATOMIC_RELEASE); }
+
 // Growth first empties the idle caches when they hold more than this share
 // of the heap (1/n): only then, since each emptying sends the blocks
 // through the tree again; the per-thread budget bounds them otherwise.
 constexpr uint32_t kReclaimShare = 1;
 
-uint32_t refill_count(uint32_t total) { return total <= 256 ? 16 : total <= 1024 ? 8 : 4; }
+constexpr uint32_t kMaxRefill = 16;
+uint32_t refill_count(uint32_t total) { return total <= 256 ? kMaxRefill : total <= 1024 ? 8 : 4; }
 
 // The cache's hit counts become the heap's (heap lock held).
 void settle_counts(UserHeap *h, ThreadCache *c) {
@@ -38,19 +58,12 @@ void settle_counts(UserHeap *h, ThreadCache *c) {
     c->pending_allocs = c->pending_frees = 0;
 }
 
-// A cached block goes into the free tree without counting a free (heap
-// lock held).
-void release_cached(UserHeap *h, void *p, uint32_t total) {
-    static_cast<uint32_t *>(p)[-2] = total - sizeof(TrackedHeader);
-    heap_release(p);
-    h->free_count--;
-}
-
-// Gives the oldest count blocks of a class back (heap lock held).
+// Gives the oldest count blocks of a class back (heap lock held), in one
+// batch, so that neighbours enter the tree together.
 void evict(UserHeap *h, ThreadCache *c, CacheClass &k, uint32_t total, uint32_t count) {
     // The oldest blocks go first: the stack's bottom, then the rest moves down.
     if (count > k.count) count = k.count;
-    for (uint32_t i = 0; i < count; ++i) release_cached(h, k.slot[i], total);
+    heap_release_batch(h, k.slot, count, total);
     for (uint32_t i = count; i < k.count; ++i) k.slot[i - count] = k.slot[i];
     k.count -= count;
     c->bytes -= total * count;
@@ -121,17 +134,26 @@ void *cache_refill(UserHeap *h, uint32_t total, size_t n) {
     }
     settle_counts(h, c);
     CacheClass &k = c->cls[total >> 4];
-    // The batch: one block for the caller, the others into the class.
-    void *result = heap_allocate(h, n);
-    for (uint32_t i = 1; result && i < refill_count(total) && k.count < cache_limit(total) &&
-                         c->bytes + total <= kCacheBudget;
-         ++i) {
-        void *p = heap_allocate(h, total - sizeof(TrackedHeader));
-        if (!p) break;
-        h->alloc_count--;
-        static_cast<uint32_t *>(p)[-2] = kCachedSize;
-        k.slot[k.count++] = p;
-        c->bytes += total;
+    // The batch: one block for the caller, the others into the class, cut
+    // from one free block when one is large enough.
+    uint32_t room = cache_limit(total) - k.count, budget = (kCacheBudget - c->bytes) / total;
+    uint32_t extra = refill_count(total) - 1;
+    if (extra > room) extra = room;
+    if (extra > budget) extra = budget;
+    void *run[kMaxRefill];
+    void *result = nullptr;
+    if (extra && heap_allocate_run(h, total, extra + 1, run)) {
+        result = run[0];
+        static_cast<uint32_t *>(result)[-2] = uint32_t(n);
+        h->alloc_count++;
+        // Pushed so that the lowest address is popped first.
+        for (uint32_t i = extra; i >= 1; --i) {
+            static_cast<uint32_t *>(run[i])[-2] = kCachedSize;
+            k.slot[k.count++] = run[i];
+        }
+        c->bytes += total * extra;
+    } else {
+        result = heap_allocate(h, n);
     }
     if (!result) {   // memory may sit in this cache: give it all back and try again
         empty_cache(h, c);
@@ -184,17 +206,13 @@ void heap_cache_drain(UserHeap *h) {
     } else {
         registry_take();
     }
+    claim_all();
     for (ThreadCache *c = g_registry; c; c = c->next) {
-        if (ending) {
-            if (!cache_try_take(c)) continue;
-        } else {
-            cache_take(c);
-        }
-        if (heap_lock(h)) {
+        if (!owner_inside(c, !ending) && heap_lock(h)) {
             empty_cache(h, c);
             heap_unlock(h, "_heapmin", __LINE__);
         }
-        cache_give(c);
+        unclaim(c);
     }
     registry_give();
 }
@@ -206,10 +224,10 @@ void heap_cache_reclaim(UserHeap *h) {
     uint32_t cached = 0;
     for (ThreadCache *c = g_registry; c; c = c->next) cached += c->bytes;
     if (cached > h->total_size / kReclaimShare) {
+        claim_all();
         for (ThreadCache *c = g_registry; c; c = c->next) {
-            if (!cache_try_take(c)) continue;
-            empty_cache(h, c);
-            cache_give(c);
+            if (!owner_inside(c, false)) empty_cache(h, c);
+            unclaim(c);
         }
     }
     registry_give();
@@ -239,6 +257,7 @@ void heap_thread_end() {
 void heap_cache_startup(UserHeap *h) {
     bool exact = exact_requested();
     g_heap_relaxed = !exact;
+    g_cache_fenced = ZhProcessBarrierSetup() == 0;
     g_cache_heap = exact ? nullptr : h;
 }
 

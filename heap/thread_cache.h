@@ -9,9 +9,15 @@
 // trip.  Every service that reports or reshapes the heap first drains all
 // caches into the tree (heap_cache_drain).
 //
-// Each cache has a busy word, taken by its own thread around every use and
-// by a drain; its owner may hold it while it takes the heap lock, never the
-// other way round, so a thread that holds the heap lock only tries it.
+// Each cache has a busy word, set by its own thread around every use with
+// plain stores, and a claim word, set by a drain that wants the cache.  The
+// owner sets busy, then looks at the claim; the drain sets the claim, fences
+// every thread of the process (ZhProcessBarrier) and then looks at busy, so
+// that either the owner sees the claim and keeps out or the drain sees the
+// owner inside and waits.  Without the process-wide fence both sides fence
+// themselves.  The owner may be inside while it takes the heap lock, never
+// the other way round, so a drain that holds the heap lock skips a cache
+// whose owner is inside.
 #pragma once
 #include "heap/heap.h"
 
@@ -31,7 +37,8 @@ struct CacheClass {
 constexpr uint32_t kCacheClasses = kCacheMaxTotal / 16 + 1;   // by block total / 16
 
 struct ThreadCache {
-    volatile uint32_t busy;
+    volatile uint32_t busy;     // written by the owner only
+    volatile uint32_t claim;    // written by a drain only
     ThreadCache *prev, *next;   // every thread's cache, for the drains
     uint32_t pending_allocs;    // cache hits not yet added to the heap's counts
     uint32_t pending_frees;
@@ -57,7 +64,18 @@ inline UserHeap *heap_thread_default() {
     return __builtin_expect(h != nullptr, 1) ? h : heap_thread_default_slow();
 }
 
-inline bool cache_try_take(ThreadCache *c) { return __atomic_exchange_n(&c->busy, 1u, __ATOMIC_ACQUIRE) == 0; }
+// True when the drains fence the owners; otherwise each entry fences.
+extern bool g_cache_fenced;
+
+// The owner's entry into its cache: false while a drain claims it.
+inline bool cache_try_take(ThreadCache *c) {
+    __atomic_store_n(&c->busy, 1u, __ATOMIC_RELAXED);
+    if (__builtin_expect(g_cache_fenced, 1)) __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    else __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    if (__builtin_expect(__atomic_load_n(&c->claim, __ATOMIC_ACQUIRE) == 0, 1)) return true;
+    __atomic_store_n(&c->busy, 0u, __ATOMIC_RELEASE);
+    return false;
+}
 inline void cache_give(ThreadCache *c) { __atomic_store_n(&c->busy, 0u, __ATOMIC_RELEASE); }
 
 // The slow halves: refill a class (or allocate through the tree), make

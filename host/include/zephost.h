@@ -138,6 +138,14 @@ ZH_API APIRET DosExitMustComplete(uint32_t *nesting);
 ZH_API extern volatile uint32_t ZhThreadsStarted;
 /* Wait until thread tid has ended (used by tests and thread clean-up). */
 ZH_API APIRET ZhWaitThread(uint32_t tid);
+/* A memory fence on every thread of the process at once: when
+ * ZhProcessBarrier returns, each other thread has passed a full fence, so
+ * its stores before that point are visible to the caller and its loads after
+ * it see the caller's earlier stores.  Lets a thread's own hot path use plain
+ * stores where another thread must sometimes see them in order.
+ * ZhProcessBarrierSetup arms it once: 0, or 1 when the system has none. */
+ZH_API APIRET ZhProcessBarrierSetup(void);
+ZH_API void ZhProcessBarrier(void);
 
 /* ---- event semaphores ------------------------------------------------- */
 enum { DC_SEM_SHARED = 1 };
