@@ -253,7 +253,7 @@ struct HeapRange {
 };
 extern HeapRange g_runtime_range;
 
-inline UserHeap *heap_of_pointer(const void *ptr) {
+__attribute__((always_inline)) inline UserHeap *heap_of_pointer(const void *ptr) {
     auto *p = static_cast<const char *>(ptr);
     if (!p || (reinterpret_cast<uintptr_t>(p) & 15) || !heap_readable(p - 16, 16)) return nullptr;
     UserHeap *h = block_heap(p);

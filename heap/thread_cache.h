@@ -84,7 +84,7 @@ void *cache_refill(UserHeap *h, uint32_t total, size_t n);
 void cache_free_slow(UserHeap *h, void *ptr, uint32_t total);
 
 // Allocation from the cache heap: a hit pops the class's newest block.
-inline void *cache_malloc(UserHeap *h, size_t n) {
+__attribute__((always_inline)) inline void *cache_malloc(UserHeap *h, size_t n) {
     if (n - 1 >= kCacheMaxTotal - 16) return heap_locked_allocate(h, n);   // 0 and big requests
     uint32_t total = (uint32_t(n) + 31) & ~15u;
     ThreadCache *c = tl_cache;
@@ -130,7 +130,7 @@ inline bool cache_linked(UserHeap *h, const void *ptr) {
 }
 
 // Free into the cache; false when the block is not the cache's to take.
-inline bool cache_free(UserHeap *h, void *ptr) {
+__attribute__((always_inline)) inline bool cache_free(UserHeap *h, void *ptr) {
     uint32_t total = cache_total(h, ptr);
     if (!total || !cache_linked(h, ptr)) return false;
     ThreadCache *c = tl_cache;
