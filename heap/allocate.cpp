@@ -93,6 +93,22 @@ uint32_t heap_allocate_run(UserHeap *h, uint32_t total, uint32_t count, void **o
     return count;
 }
 
+void *heap_allocate_with_room(UserHeap *h, size_t n, uint32_t room, char **room_block) {
+    uint32_t total;
+    if (h->signature != kHeapAlive || h->internal_op || !block_total(n, sizeof(TrackedHeader), &total) ||
+        room < 16 || total > 0xFFFFFFFFu - room || h->root.size < total + room)
+        return nullptr;
+    HeapLink *link = tree_first_fit(h, total + room);
+    h->in_use += total + room;
+    h->alloc_count++;
+    char *block = tree_take(link, total + room, false);
+    auto *ih = reinterpret_cast<InternalHeader *>(block + total);
+    ih->size = room - sizeof(InternalHeader);
+    ih->heap = h;
+    *room_block = block + total;
+    return write_tracked(h, block, n);
+}
+
 void heap_clear_block(void *ptr, size_t n, bool internal_header) {
     auto *p = static_cast<uint8_t *>(ptr);
     if (n <= 16) {

@@ -312,9 +312,22 @@ void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total);  
 // their sum), linked as allocated and counted in bytes in use but not as
 // allocations; 0 (nothing changed) when no free block is large enough.
 uint32_t heap_allocate_run(UserHeap *h, uint32_t total, uint32_t count, void **out);   // heap/allocate.cpp
+// A tracked block for n bytes followed by an internal block of room bytes,
+// cut from one free block (first fit of their sum); the internal block's
+// header goes to *room_block.  Counts one allocation.  Null (nothing
+// changed) when no free block is large enough.
+void *heap_allocate_with_room(UserHeap *h, size_t n, uint32_t room, char **room_block);   // heap/allocate.cpp
+// The region [block, block + total) goes back to the free tree: out of
+// bytes in use, no free counted (heap lock held).
+void heap_release_region(UserHeap *h, char *block, uint32_t total);   // heap/release.cpp
 void *heap_reallocate(UserHeap *h, void *ptr, size_t size);    // heap/reallocate.cpp
 // The same for a tracked block of h that its caller has validated.
 void *heap_resize_tracked(UserHeap *h, void *ptr, size_t size);
+// Growth in place of the default heap's tracked block into the free block
+// behind it, taking up to room bytes more as an internal block at
+// *room_block (null when none was left).  0 (nothing changed) when no free
+// block follows; else the room's total, or 1 when it got none.
+uint32_t heap_grow_with_room(UserHeap *h, void *ptr, size_t size, uint32_t room, char **room_block);
 UserHeap *heap_add_segment(UserHeap *h, void *addr, size_t length, int clean);  // heap/segments.cpp
 int heap_minimize(UserHeap *h);                                // heap/segments.cpp
 int pool_flush(UserHeap *h, size_t size);                      // heap/pool.cpp

@@ -162,3 +162,8 @@ void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total) {
         length += total;
     }
 }
+
+void heap_release_region(UserHeap *h, char *block, uint32_t total) {
+    h->in_use -= total;
+    if (!tree_insert(h, block, total)) h->in_use += total;
+}

@@ -73,6 +73,7 @@ void evict(UserHeap *h, ThreadCache *c, CacheClass &k, uint32_t total, uint32_t 
 void empty_cache(UserHeap *h, ThreadCache *c) {
     for (uint32_t i = 2; i < kCacheClasses; ++i)
         if (c->cls[i].count) evict(h, c, c->cls[i], i << 4, c->cls[i].count);
+    reserve_release_all(h, c);
     settle_counts(h, c);
 }
 
@@ -222,7 +223,7 @@ void heap_cache_reclaim(UserHeap *h) {
     // Only when the caches hold a fair part of the heap: emptying them on
     // every growth would send their blocks through the tree again and again.
     uint32_t cached = 0;
-    for (ThreadCache *c = g_registry; c; c = c->next) cached += c->bytes;
+    for (ThreadCache *c = g_registry; c; c = c->next) cached += c->bytes + c->reserve_bytes;
     if (cached > h->total_size / kReclaimShare) {
         claim_all();
         for (ThreadCache *c = g_registry; c; c = c->next) {
@@ -267,9 +268,86 @@ void heap_cache_disable(UserHeap *h) {
     g_cache_heap = nullptr;
 }
 
+namespace {
+
+// Resizing on the cache's own path: into or out of the reserve behind the
+// block, or into a cached block of the new class.  The result, or null
+// when the locked path must decide.
+void *realloc_unlocked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32_t old_total, uint32_t new_total) {
+    auto *t = reinterpret_cast<TrackedHeader *>(static_cast<char *>(ptr) - sizeof(TrackedHeader));
+    if (c->reserve_bytes) {
+        if (CacheReserve *r = reserve_at(c, reinterpret_cast<char *>(t) + old_total)) {
+            if (new_total < old_total) {
+                reserve_shrink(h, r, t, old_total, new_total, size);
+                return ptr;
+            }
+            if (reserve_grow(h, c, r, t, old_total, new_total, size)) return ptr;
+        }
+    }
+    if (new_total <= old_total || new_total > kCacheMaxTotal) return nullptr;
+    CacheClass &k = c->cls[new_total >> 4];
+    if (!k.count) return nullptr;
+    void *p = k.slot[--k.count];
+    c->pending_allocs++;
+    c->bytes -= new_total;
+    static_cast<uint32_t *>(p)[-2] = uint32_t(size);
+    heap_copy(p, ptr, t->size);
+    return p;
+}
+
+// A block the cache may keep goes into its class (cache held).
+bool push_held(ThreadCache *c, void *ptr, uint32_t total) {
+    if (total > kCacheMaxTotal) return false;
+    CacheClass &k = c->cls[total >> 4];
+    if (k.count >= cache_limit(total) || c->bytes + total > kCacheBudget) return false;
+    static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
+    k.slot[k.count++] = ptr;
+    c->bytes += total;
+    c->pending_frees++;
+    return true;
+}
+
+// The locked path (cache held): growth in place through the tree, or a
+// move, each leaving growth room behind the block; the ordinary rules when
+// neither can.  The copy of a move is made after the lock is given back.
+void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32_t old_total, uint32_t new_total) {
+    if (!heap_lock(h)) return nullptr;
+    void *p = nullptr, *moved = nullptr;
+    if (heap_alive(h)) {
+        if (c && new_total > old_total) {
+            uint32_t room = reserve_room(new_total);
+            if (CacheReserve *slot = reserve_slot(h, c, room)) {
+                char *room_block = nullptr;
+                uint32_t got = heap_grow_with_room(h, ptr, size, room, &room_block);
+                if (got) {
+                    p = ptr;
+                    if (room_block) reserve_set(c, slot, room_block, got);
+                } else if ((moved = heap_allocate_with_room(h, size, room, &room_block)) != nullptr) {
+                    reserve_set(c, slot, room_block, room);
+                }
+            }
+        }
+        if (!p && !moved) p = heap_resize_tracked(h, ptr, size);
+    }
+    heap_unlock(h, "realloc", __LINE__);
+    if (!moved) return p;
+    heap_copy(moved, ptr, static_cast<uint32_t *>(ptr)[-2]);
+    // The old block goes back with the reserve behind it, if it has one.
+    CacheReserve *behind = reserve_at(c, static_cast<char *>(ptr) - sizeof(TrackedHeader) + old_total);
+    if (!behind && push_held(c, ptr, old_total)) return moved;
+    if (heap_lock(h)) {
+        if (behind) reserve_release(h, c, behind);
+        heap_release(ptr);
+        heap_unlock(h, "realloc", __LINE__);
+    }
+    return moved;
+}
+
+}  // namespace
+
 void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
     uint32_t *w = static_cast<uint32_t *>(ptr);
-    uint32_t old_total, new_total;
+    uint32_t old_total, new_total = 0;
     if (w[-1] != reinterpret_cast<uint32_t>(h) || !block_total(w[-2], sizeof(TrackedHeader), &old_total))
         return nullptr;   // a cached block, or not a block at all
     if (!cache_linked(h, ptr)) {   // the locked path decides
@@ -278,37 +356,28 @@ void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
         heap_unlock(h, "realloc", __LINE__);
         return p;
     }
-    if (size && block_total(size, sizeof(TrackedHeader), &new_total)) {
-        if (new_total == old_total) {
-            w[-2] = uint32_t(size);
-            return ptr;
-        }
-        // Growing into a class the cache holds: no lock round trip.
-        ThreadCache *c = tl_cache;
-        if (new_total > old_total && new_total <= kCacheMaxTotal && c && cache_try_take(c)) {
-            CacheClass &k = c->cls[new_total >> 4];
-            void *p = k.count ? k.slot[--k.count] : nullptr;
-            if (p) {
-                c->pending_allocs++;
-                c->bytes -= new_total;
-            }
-            cache_give(c);
-            if (p) {
-                static_cast<uint32_t *>(p)[-2] = uint32_t(size);
-                heap_copy(p, ptr, w[-2]);
-                if (!cache_free(h, ptr)) {
-                    if (heap_lock(h)) {
-                        heap_release(ptr);
-                        heap_unlock(h, "realloc", __LINE__);
-                    }
-                }
-                return p;
-            }
-        }
-    }
     // Validated as the cache validates a block it takes (cache_linked).
-    if (!heap_lock(h)) return nullptr;
-    void *p = heap_alive(h) ? heap_resize_tracked(h, ptr, size) : nullptr;
-    heap_unlock(h, "realloc", __LINE__);
+    if (!size || !block_total(size, sizeof(TrackedHeader), &new_total)) return realloc_locked(h, nullptr, ptr, size, old_total, 0);
+    if (new_total == old_total) {
+        w[-2] = uint32_t(size);
+        return ptr;
+    }
+    ThreadCache *c = tl_cache;
+    if (!c) c = create_cache();
+    if (!c) return realloc_locked(h, nullptr, ptr, size, old_total, new_total);
+    cache_take(c);
+    void *p = realloc_unlocked(h, c, ptr, size, old_total, new_total);
+    if (p) {
+        cache_give(c);
+        if (p != ptr && !cache_free(h, ptr)) {   // moved into a cached block: the old one goes
+            if (heap_lock(h)) {
+                heap_release(ptr);
+                heap_unlock(h, "realloc", __LINE__);
+            }
+        }
+        return p;
+    }
+    p = realloc_locked(h, c, ptr, size, old_total, new_total);
+    cache_give(c);
     return p;
 }

@@ -36,6 +36,20 @@ struct CacheClass {
 
 constexpr uint32_t kCacheClasses = kCacheMaxTotal / 16 + 1;   // by block total / 16
 
+// Growth room behind a block that realloc moved: an internal block of the
+// heap (counted in bytes in use, on no list) that only the owning thread's
+// cache knows, so that the block's next growths take bytes from it without
+// the heap lock.  Its 8-byte header names the heap, so that no other block
+// grows into it and no insertion merges with it.
+struct CacheReserve {
+    char *start;      // the reserve's header
+    uint32_t total;   // its bytes, header included; 0: slot unused
+};
+constexpr uint32_t kCacheReserves = 64;
+constexpr uint32_t kReserveMin = 256;              // growth room given with a moved block, at least
+constexpr uint32_t kReserveMax = 256 * 1024;       // and at most
+constexpr uint32_t kReserveBudget = 4 * 1024 * 1024;   // reserve bytes one thread holds at most
+
 struct ThreadCache {
     volatile uint32_t busy;     // written by the owner only
     volatile uint32_t claim;    // written by a drain only
@@ -43,6 +57,9 @@ struct ThreadCache {
     uint32_t pending_allocs;    // cache hits not yet added to the heap's counts
     uint32_t pending_frees;
     uint32_t bytes;             // block totals held
+    uint32_t reserve_bytes;     // totals of the reserves
+    uint32_t reserve_next;      // the slot the next reserve replaces when all are used
+    CacheReserve reserve[kCacheReserves];
     CacheClass cls[kCacheClasses];
     // the class stacks follow
 };
@@ -152,6 +169,30 @@ __attribute__((always_inline)) inline bool cache_free(UserHeap *h, void *ptr) {
 
 // Resizing a block of the cache heap (ptr already validated as h's).
 void *cache_realloc(UserHeap *h, void *ptr, size_t size);
+
+// ---- reserves (heap/cache_reserve.cpp) ----
+// The reserve that starts at end, or null.
+CacheReserve *reserve_at(ThreadCache *c, const char *end);
+// The tracked block t (total old_total) grows to new_total from the
+// reserve r behind it; its stored size becomes size.  False when r is too
+// small.  Needs the cache, not the heap lock.
+bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total,
+                  uint32_t new_total, size_t size);
+// The block t shrinks from old_total to new_total; the tail joins the reserve
+// r behind it.
+void reserve_shrink(UserHeap *h, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
+                    size_t size);
+// The growth room to give a block of total bytes: as much again, within
+// the bounds.
+uint32_t reserve_room(uint32_t total);
+// A slot for a new reserve of room bytes, making room in the table and the
+// budget (heap lock held); null when the budget cannot hold it.
+CacheReserve *reserve_slot(UserHeap *h, ThreadCache *c, uint32_t room);
+void reserve_set(ThreadCache *c, CacheReserve *r, char *start, uint32_t total);
+// Gives reserve r back to the free tree (heap lock held).
+void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r);
+// All of them (heap lock held).
+void reserve_release_all(UserHeap *h, ThreadCache *c);
 
 // Empties every thread's cache into the tree, so that the heap's counts,
 // free space and walk are exact.  Called without the heap lock held.

@@ -1,0 +1,79 @@
+// Growth room behind blocks that realloc moved: a small table of reserves
+// per thread cache, grown into and shrunk back without the heap lock.
+#include "heap/thread_cache.h"
+
+namespace {
+
+void write_reserve_header(UserHeap *h, CacheReserve *r) {
+    auto *ih = reinterpret_cast<InternalHeader *>(r->start);
+    ih->size = r->total - sizeof(InternalHeader);
+    ih->heap = h;
+}
+
+}  // namespace
+
+uint32_t reserve_room(uint32_t total) {
+    uint32_t room = total < kReserveMin ? kReserveMin : total > kReserveMax ? kReserveMax : total;
+    return (room + 15) & ~15u;
+}
+
+CacheReserve *reserve_at(ThreadCache *c, const char *end) {
+    for (CacheReserve &r : c->reserve)
+        if (r.total && r.start == end) return &r;
+    return nullptr;
+}
+
+bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total,
+                  uint32_t new_total, size_t size) {
+    uint32_t need = new_total - old_total;
+    // What stays must still be a block: 16 bytes at least, or nothing.
+    if (r->total < need || (r->total != need && r->total - need < 16)) return false;
+    r->start += need;
+    r->total -= need;
+    c->reserve_bytes -= need;
+    if (r->total) write_reserve_header(h, r);
+    t->size = uint32_t(size);
+    (void)old_total;
+    return true;
+}
+
+void reserve_shrink(UserHeap *h, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
+                    size_t size) {
+    uint32_t tail = old_total - new_total;
+    t->size = uint32_t(size);
+    r->start -= tail;
+    r->total += tail;
+    write_reserve_header(h, r);
+}
+
+void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r) {
+    if (!r->total) return;
+    c->reserve_bytes -= r->total;
+    heap_release_region(h, r->start, r->total);
+    r->total = 0;
+    r->start = nullptr;
+}
+
+void reserve_release_all(UserHeap *h, ThreadCache *c) {
+    for (CacheReserve &r : c->reserve) reserve_release(h, c, &r);
+    c->reserve_next = 0;
+}
+
+CacheReserve *reserve_slot(UserHeap *h, ThreadCache *c, uint32_t room) {
+    for (CacheReserve &r : c->reserve)
+        if (!r.total && c->reserve_bytes + room <= kReserveBudget) return &r;
+    // All used, or over the budget: the slots give theirs back in turn.
+    for (uint32_t i = 0; i < kCacheReserves; ++i) {
+        CacheReserve *r = &c->reserve[c->reserve_next];
+        c->reserve_next = (c->reserve_next + 1) % kCacheReserves;
+        reserve_release(h, c, r);
+        if (c->reserve_bytes + room <= kReserveBudget) return r;
+    }
+    return nullptr;
+}
+
+void reserve_set(ThreadCache *c, CacheReserve *r, char *start, uint32_t total) {
+    r->start = start;
+    r->total = total;
+    c->reserve_bytes += total;
+}
