@@ -31,14 +31,17 @@ static void worker(void *arg) {
         }
         if (!p) { bad++; continue; }
         memset(p, (int)(size & 0xFF), size);
-        if ((state >> 6) % 5 == 0) {   /* grow in place or move, keeping the contents */
-            unsigned char *q = realloc(p, size + 40);
-            if (!q || q[0] != (unsigned char)(size & 0xFF) || q[size - 1] != (unsigned char)(size & 0xFF)) bad++;
-            if (q) {
-                p = q;
-                size += 40;
-                memset(p, (int)(size & 0xFF), size);
-            }
+        /* grow a few times (in place, into the room behind, or moving), or
+           shrink, keeping the contents */
+        for (unsigned k = 0; (state >> 6) % 5 == 0 && k < 3; ++k) {
+            unsigned next = k == 2 && (state & 0x100) ? size / 2 + 1 : size + 40;
+            unsigned keep = next < size ? next : size;
+            unsigned char *q = realloc(p, next);
+            if (!q || q[0] != (unsigned char)(size & 0xFF) || q[keep - 1] != (unsigned char)(size & 0xFF)) bad++;
+            if (!q) break;
+            p = q;
+            size = next;
+            memset(p, (int)(size & 0xFF), size);
         }
         unsigned char *old = __atomic_exchange_n(&ring[(state >> 12) % RING], p, __ATOMIC_ACQ_REL);
         if (old) {
