@@ -1,5 +1,6 @@
-// Growth room behind blocks that realloc moved: a small table of reserves
-// per thread cache, grown into and shrunk back without the heap lock.
+// Growth room behind blocks that realloc moved or grew: a table of reserves
+// per thread cache, one slot per block, grown into and shrunk back without
+// the heap lock.
 #include "heap/thread_cache.h"
 
 namespace {
@@ -10,6 +11,13 @@ void write_reserve_header(UserHeap *h, CacheReserve *r) {
     ih->heap = h;
 }
 
+// Each block has one slot where its reserve can be, so that the lookup on
+// every realloc is a single compare.
+CacheReserve *slot_of(ThreadCache *c, const TrackedHeader *t) {
+    uint32_t key = reinterpret_cast<uint32_t>(t) >> 4;
+    return &c->reserve[(key * 2654435761u) >> (32 - kReserveBits)];
+}
+
 }  // namespace
 
 uint32_t reserve_room(uint32_t total) {
@@ -17,10 +25,9 @@ uint32_t reserve_room(uint32_t total) {
     return (room + 15) & ~15u;
 }
 
-CacheReserve *reserve_at(ThreadCache *c, const char *end) {
-    for (CacheReserve &r : c->reserve)
-        if (r.total && r.start == end) return &r;
-    return nullptr;
+CacheReserve *reserve_behind(ThreadCache *c, const TrackedHeader *t, uint32_t total) {
+    CacheReserve *r = slot_of(c, t);
+    return r->total && r->owner == t && r->start == reinterpret_cast<const char *>(t) + total ? r : nullptr;
 }
 
 bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total,
@@ -33,7 +40,6 @@ bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t
     c->reserve_bytes -= need;
     if (r->total) write_reserve_header(h, r);
     t->size = uint32_t(size);
-    (void)old_total;
     return true;
 }
 
@@ -59,20 +65,19 @@ void reserve_release_all(UserHeap *h, ThreadCache *c) {
     c->reserve_next = 0;
 }
 
-CacheReserve *reserve_slot(UserHeap *h, ThreadCache *c, uint32_t room) {
-    for (CacheReserve &r : c->reserve)
-        if (!r.total && c->reserve_bytes + room <= kReserveBudget) return &r;
-    // All used, or over the budget: the slots give theirs back in turn.
-    for (uint32_t i = 0; i < kCacheReserves; ++i) {
-        CacheReserve *r = &c->reserve[c->reserve_next];
+bool reserve_budget(UserHeap *h, ThreadCache *c, uint32_t room) {
+    // Over the budget, the slots give theirs back in turn.
+    for (uint32_t i = 0; i < kCacheReserves && c->reserve_bytes + room > kReserveBudget; ++i) {
+        reserve_release(h, c, &c->reserve[c->reserve_next]);
         c->reserve_next = (c->reserve_next + 1) % kCacheReserves;
-        reserve_release(h, c, r);
-        if (c->reserve_bytes + room <= kReserveBudget) return r;
     }
-    return nullptr;
+    return c->reserve_bytes + room <= kReserveBudget;
 }
 
-void reserve_set(ThreadCache *c, CacheReserve *r, char *start, uint32_t total) {
+void reserve_put(UserHeap *h, ThreadCache *c, TrackedHeader *owner, char *start, uint32_t total) {
+    CacheReserve *r = slot_of(c, owner);
+    reserve_release(h, c, r);   // another block's, in the same slot
+    r->owner = owner;
     r->start = start;
     r->total = total;
     c->reserve_bytes += total;

@@ -276,7 +276,7 @@ namespace {
 void *realloc_unlocked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32_t old_total, uint32_t new_total) {
     auto *t = reinterpret_cast<TrackedHeader *>(static_cast<char *>(ptr) - sizeof(TrackedHeader));
     if (c->reserve_bytes) {
-        if (CacheReserve *r = reserve_at(c, reinterpret_cast<char *>(t) + old_total)) {
+        if (CacheReserve *r = reserve_behind(c, t, old_total)) {
             if (new_total < old_total) {
                 reserve_shrink(h, r, t, old_total, new_total, size);
                 return ptr;
@@ -293,6 +293,10 @@ void *realloc_unlocked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint
     static_cast<uint32_t *>(p)[-2] = uint32_t(size);
     heap_copy(p, ptr, t->size);
     return p;
+}
+
+TrackedHeader *header_of(void *ptr) {
+    return reinterpret_cast<TrackedHeader *>(static_cast<char *>(ptr) - sizeof(TrackedHeader));
 }
 
 // A block the cache may keep goes into its class (cache held).
@@ -316,14 +320,14 @@ void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32
     if (heap_alive(h)) {
         if (c && new_total > old_total) {
             uint32_t room = reserve_room(new_total);
-            if (CacheReserve *slot = reserve_slot(h, c, room)) {
+            if (reserve_budget(h, c, room)) {
                 char *room_block = nullptr;
                 uint32_t got = heap_grow_with_room(h, ptr, size, room, &room_block);
                 if (got) {
                     p = ptr;
-                    if (room_block) reserve_set(c, slot, room_block, got);
+                    if (room_block) reserve_put(h, c, header_of(ptr), room_block, got);
                 } else if ((moved = heap_allocate_with_room(h, size, room, &room_block)) != nullptr) {
-                    reserve_set(c, slot, room_block, room);
+                    reserve_put(h, c, header_of(moved), room_block, room);
                 }
             }
         }
@@ -333,7 +337,7 @@ void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32
     if (!moved) return p;
     heap_copy(moved, ptr, static_cast<uint32_t *>(ptr)[-2]);
     // The old block goes back with the reserve behind it, if it has one.
-    CacheReserve *behind = reserve_at(c, static_cast<char *>(ptr) - sizeof(TrackedHeader) + old_total);
+    CacheReserve *behind = reserve_behind(c, header_of(ptr), old_total);
     if (!behind && push_held(c, ptr, old_total)) return moved;
     if (heap_lock(h)) {
         if (behind) reserve_release(h, c, behind);

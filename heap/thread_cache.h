@@ -42,10 +42,12 @@ constexpr uint32_t kCacheClasses = kCacheMaxTotal / 16 + 1;   // by block total 
 // the heap lock.  Its 8-byte header names the heap, so that no other block
 // grows into it and no insertion merges with it.
 struct CacheReserve {
-    char *start;      // the reserve's header
-    uint32_t total;   // its bytes, header included; 0: slot unused
+    char *start;            // the reserve's header
+    uint32_t total;         // its bytes, header included; 0: slot unused
+    TrackedHeader *owner;   // the block it lies behind
 };
-constexpr uint32_t kCacheReserves = 64;
+constexpr uint32_t kReserveBits = 7;
+constexpr uint32_t kCacheReserves = 1u << kReserveBits;
 constexpr uint32_t kReserveMin = 256;              // growth room given with a moved block, at least
 constexpr uint32_t kReserveMax = 256 * 1024;       // and at most
 constexpr uint32_t kReserveBudget = 4 * 1024 * 1024;   // reserve bytes one thread holds at most
@@ -171,8 +173,8 @@ __attribute__((always_inline)) inline bool cache_free(UserHeap *h, void *ptr) {
 void *cache_realloc(UserHeap *h, void *ptr, size_t size);
 
 // ---- reserves (heap/cache_reserve.cpp) ----
-// The reserve that starts at end, or null.
-CacheReserve *reserve_at(ThreadCache *c, const char *end);
+// The reserve behind the tracked block t of total bytes, or null.
+CacheReserve *reserve_behind(ThreadCache *c, const TrackedHeader *t, uint32_t total);
 // The tracked block t (total old_total) grows to new_total from the
 // reserve r behind it; its stored size becomes size.  False when r is too
 // small.  Needs the cache, not the heap lock.
@@ -185,10 +187,12 @@ void reserve_shrink(UserHeap *h, CacheReserve *r, TrackedHeader *t, uint32_t old
 // The growth room to give a block of total bytes: as much again, within
 // the bounds.
 uint32_t reserve_room(uint32_t total);
-// A slot for a new reserve of room bytes, making room in the table and the
-// budget (heap lock held); null when the budget cannot hold it.
-CacheReserve *reserve_slot(UserHeap *h, ThreadCache *c, uint32_t room);
-void reserve_set(ThreadCache *c, CacheReserve *r, char *start, uint32_t total);
+// Makes room in the budget for a reserve of room bytes, giving older ones
+// back (heap lock held); false when it cannot.
+bool reserve_budget(UserHeap *h, ThreadCache *c, uint32_t room);
+// Records the reserve [start, start + total) behind block owner, giving
+// back the one that held its slot (heap lock held).
+void reserve_put(UserHeap *h, ThreadCache *c, TrackedHeader *owner, char *start, uint32_t total);
 // Gives reserve r back to the free tree (heap lock held).
 void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r);
 // All of them (heap lock held).
