@@ -8,11 +8,11 @@
 //  1. it spins for a few tens of microseconds, uncounted, looking at the
 //     count with plain loads between pauses that grow to a few
 //     microseconds; it tries the exchange only when the count has stayed
-//     -1 for about a microsecond of watching.  A holder at work frees the
-//     lock only for the few instructions between two of its requests, so it
-//     takes the lock back itself and keeps its cache lines (the lock's and
-//     those of the data it guards) instead of handing them to another core
-//     after every release;
+//     -1 for a tenth of a microsecond of watching.  A holder at work frees
+//     the lock only for the few instructions between two of its requests,
+//     so it takes the lock back itself and keeps its cache lines (the
+//     lock's and those of the data it guards) instead of handing them to
+//     another core after every release;
 //  2. still uncounted, it sleeps (1, 1, 2, 2, 4, 4, 8, 8 ms) and spins
 //     again after each sleep: a lock in heavy use keeps running on its
 //     holder's core, and a holder that was preempted gets the processor;
@@ -24,13 +24,14 @@
 #include "runtime/crt.h"
 
 namespace {
-// Stage 1 in time-stamp ticks (tens of microseconds at the usual rates),
-// and the gaps between two looks at the count.
+// Stage 1 in time-stamp ticks (about 45 us at 2.6 GHz, tens of
+// microseconds at any usual rate), and the gaps between two looks at the
+// count (0.1 us growing to 6 us).
 constexpr uint32_t kSpinTicks = 120000;
 constexpr uint32_t kFirstGap = 256;
 constexpr uint32_t kLongestGap = 16384;
 // A count read free must stay free this long before the exchange is tried.
-constexpr uint32_t kConfirmTicks = 2600;
+constexpr uint32_t kConfirmTicks = 300;
 // Stage 2: rounds of a sleep (in milliseconds) and another spin.
 constexpr int kSleepRounds = 8;
 constexpr uint32_t kSleeps[kSleepRounds] = {1, 1, 2, 2, 4, 4, 8, 8};
