@@ -15,7 +15,8 @@
 //     another core after every release;
 //  2. still uncounted, it sleeps (1, 1, 2, 2, 4, 4, 8, 8 ms) and spins
 //     again after each sleep: a lock in heavy use keeps running on its
-//     holder's core, and a holder that was preempted gets the processor;
+//     holder's core, and a holder that was preempted gets the processor.
+//     Before each sleep it looks at the event: posted, it goes on to 3;
 //  3. then it makes the request as the lock defines it: counted, it blocks
 //     on the event until a release posts it and it wins the claim.
 // A release with nobody counted never calls the host, whoever spins or
@@ -110,6 +111,10 @@ uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
     if (timeout != 0) {
         if (spin_for(lock)) return 0;
         for (int round = 0; timeout == SEM_INDEFINITE_WAIT && round < kSleepRounds; ++round) {
+            // A posted event is a hand-over nobody has claimed yet (or the
+            // post for a waiter that timed out and is still counted): join
+            // the counted waiters now instead of sleeping.
+            if (DosWaitEventSem(lock->event, 0) == 0) break;
             DosSleep(kSleeps[round]);
             if (spin_for(lock)) return 0;
         }

@@ -163,6 +163,18 @@ static void timeout_cases(void) {
     CHECK_EQ(_ReleaseSem(&timed), 0);
     CHECK_EQ(_RequestSem(&timed, 1000), 0);
     CHECK_EQ(_ReleaseSem(&timed), 0);
+    /* the waiter that gave up stays counted, so the count never reads free
+     * again; an indefinite request takes the release's post instead of
+     * sleeping through its waiting stages (tens of ms each) */
+    uint32_t start = 0, end = 0;
+    DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &start, sizeof start);
+    int ok = 1;
+    for (int i = 0; i < 100; ++i)
+        if (_RequestSem(&timed, SEM_INDEFINITE_WAIT) != 0 || _ReleaseSem(&timed) != 0) ok = 0;
+    DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &end, sizeof end);
+    CHECK(ok);
+    CHECK(end - start < 1000);
+    CHECK_EQ(timed.count, 0);
     DosCloseEventSem(timed.event);
 }
 
