@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #ifdef _ZEPDEFS_H
+#include <time.h>
 #include <umalloc.h>
 
 typedef struct { void (*fn)(unsigned); unsigned index; volatile int *done; } bench_start;
@@ -26,7 +27,11 @@ static void bench_run_threads(unsigned n, void (*fn)(unsigned)) {
         starts[i].done = &done;
         if (_beginthread(bench_trampoline, NULL, 1 << 20, &starts[i]) < 0) exit(2);
     }
-    while (__atomic_load_n(&done, __ATOMIC_SEQ_CST) < (int)n) __builtin_ia32_pause();
+    /* wait asleep, a millisecond at a time, leaving every processor to the workers */
+    while (__atomic_load_n(&done, __ATOMIC_SEQ_CST) < (int)n) {
+        struct timespec ms = {0, 1000000};
+        nanosleep(&ms, NULL);
+    }
 }
 
 /* one user heap over a large static arena, on the exact path */

@@ -6,6 +6,8 @@
 // leaves the event posted until it is reset.  Waiters sleep on a futex word
 // that every post changes, so that a signal whose handler takes an
 // exception on the waiting thread interrupts the wait (ERROR_INTERRUPT).
+// A post makes the wake-up system call only when a waiter sleeps: the
+// sleepers are counted under the event's mutex, where a post reads them.
 #include "host_internal.h"
 
 #include <linux/futex.h>
@@ -23,6 +25,7 @@ struct EventSem {
     pthread_mutex_t mutex;
     volatile uint32_t wake;  // futex word, changed by every post
     uint32_t post_count;   // posts since the last reset; 0 = reset
+    uint32_t sleepers;     // waiters inside futex_wait (or about to enter it)
     uint32_t opens;        // create + opens - closes
     uint16_t generation;
     bool in_use;
@@ -159,8 +162,11 @@ APIRET DosPostEventSem(HEV h) {
     APIRET rc = s->post_count ? ERROR_ALREADY_POSTED : NO_ERROR;
     ++s->post_count;
     __atomic_add_fetch(&s->wake, 1u, __ATOMIC_SEQ_CST);
+    // A waiter counts itself and reads the word under the mutex before it
+    // sleeps: one not counted here sees this post before it would sleep.
+    bool sleepers = s->sleepers != 0;
     zh::unlock(&s->mutex);
-    futex_wake_all(&s->wake);
+    if (sleepers) futex_wake_all(&s->wake);
     return rc;
 }
 
@@ -193,9 +199,11 @@ APIRET DosWaitEventSem(HEV h, uint32_t timeout_ms) {
             break;
         }
         uint32_t seen = s->wake;
+        ++s->sleepers;
         zh::unlock(&s->mutex);
         int err = futex_wait(&s->wake, seen, timeout_ms == SEM_INDEFINITE_WAIT ? nullptr : &deadline);
         zh::lock(&s->mutex);
+        --s->sleepers;
         if (s->post_count != 0) break;
         if (err == ETIMEDOUT) {
             rc = ERROR_TIMEOUT;

@@ -31,8 +31,9 @@ __attribute__((visibility("hidden"))) uint32_t _crt_sem_wait(LibSem *lock, uint3
 __attribute__((visibility("hidden"))) uint32_t _crt_sem_hand_over(LibSem *lock);
 
 // A free lock (count -1) is taken by one locked compare-and-exchange to 0;
-// a held one first sees a short spin that retries that exchange, and only
-// then the counted request that waits on the event.
+// a held one is waited for in runtime/locks.cpp: spins and sleeps that
+// retry that exchange, and only then the counted request that waits on the
+// event.
 inline uint32_t _crt_lock(LibSem *lock, uint32_t timeout) {
     int16_t free_count = -1;
     if (__builtin_expect(__atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false, __ATOMIC_ACQUIRE,

@@ -3,58 +3,81 @@
 // The count is changed only by locked 16-bit steps (an increment, a
 // decrement, or the exchange of -1 for 0 that takes a free lock), so an
 // uncontended request or release never calls the host.
+//
+// A request that finds the lock held waits in three stages:
+//  1. it spins for a few tens of microseconds, uncounted, looking at the
+//     count with plain loads between pauses that grow to a few
+//     microseconds; it tries the exchange only when the count has stayed
+//     -1 for a tenth of a microsecond of watching.  A holder at work frees
+//     the lock only for the few instructions between two of its requests,
+//     so it takes the lock back itself and keeps its cache lines (the
+//     lock's and those of the data it guards) instead of handing them to
+//     another core after every release;
+//  2. still uncounted, it sleeps (1, 1, 2, 2, 4, 4, 8, 8 ms) and spins
+//     again after each sleep: a lock in heavy use keeps running on its
+//     holder's core, and a holder that was preempted gets the processor.
+//     Before each sleep it looks at the event: posted, it goes on to 3;
+//  3. then it makes the request as the lock defines it: counted, it blocks
+//     on the event until a release posts it and it wins the claim.
+// A release with nobody counted never calls the host, whoever spins or
+// sleeps.  A request with a finite timeout skips stage 2, one with no time
+// to wait (0) goes straight to stage 3.
 #include "runtime/crt.h"
 
 namespace {
-// Pauses a request spends spinning before it counts itself as a waiter:
-// a few milliseconds at most, far longer than the library holds a lock
-// for its own work.
-constexpr int kLockSpins = 300000;
-constexpr int kLockBackoff = 8192;
-// Then, counted as a waiter, this many polls of the event before a
-// blocking wait.
-constexpr int kLockPolls = 2000;
-}  // namespace
+// Stage 1 in time-stamp ticks (about 45 us at 2.6 GHz, tens of
+// microseconds at any usual rate), and the gaps between two looks at the
+// count (0.1 us growing to 6 us).
+constexpr uint32_t kSpinTicks = 120000;
+constexpr uint32_t kFirstGap = 256;
+constexpr uint32_t kLongestGap = 16384;
+// A count read free must stay free this long before the exchange is tried.
+constexpr uint32_t kConfirmTicks = 300;
+// Stage 2: rounds of a sleep (in milliseconds) and another spin.
+constexpr int kSleepRounds = 8;
+constexpr uint32_t kSleeps[kSleepRounds] = {1, 1, 2, 2, 4, 4, 8, 8};
 
-uint32_t _CreateSem(LibSem *lock, bool shared) {
-    lock->count = -1;
-    lock->claim = 0;
-    return DosCreateEventSem(nullptr, &lock->event, shared ? DC_SEM_SHARED : 0, 0);
+inline uint32_t ticks() { return uint32_t(__builtin_ia32_rdtsc()); }
+
+inline void pause_for(uint32_t span) {
+    uint32_t from = ticks();
+    while (ticks() - from < span) __builtin_ia32_pause();
 }
 
-uint32_t _OpenSem(LibSem *lock) { return DosOpenEventSem(nullptr, &lock->event); }
+inline bool looks_free(LibSem *lock) { return __atomic_load_n(&lock->count, __ATOMIC_RELAXED) == -1; }
 
-uint32_t _CloseSem(LibSem *lock) { return DosCloseEventSem(lock->event); }
+// A free count must stay free while it is watched for kConfirmTicks: a
+// holder at work frees the lock only between two of its requests, for a
+// few instructions, and keeps it.
+inline bool take_if_free(LibSem *lock) {
+    if (!looks_free(lock)) return false;
+    uint32_t from = ticks();
+    do {
+        __builtin_ia32_pause();
+        if (!looks_free(lock)) return false;
+    } while (ticks() - from < kConfirmTicks);
+    int16_t free_count = -1;
+    return __atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false, __ATOMIC_ACQUIRE,
+                                       __ATOMIC_RELAXED);
+}
 
-// The contended half of a request.  First a short spin: a holder that
-// releases meanwhile, with nobody counted as waiting, leaves the count at
-// -1, and the spinner takes the lock as a free one.  Then the request as
-// the lock defines it: count in, wait for a holder's post, win the claim.
-// A waiter that loses the claim waits again at once (no sleep): the event
-// stays posted only until the winner resets it.
-uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
-    // Between looks at the count the spinner backs off, doubling its pause
-    // up to kLockBackoff, so that it leaves the lock's cache line (and the
-    // data the lock guards) to the holder.
-    // A request that may not wait (timeout 0) does not spin either.
-    int spins = timeout == 0 ? 0 : kLockSpins;
-    for (int spin = 0, delay = 1; spin < spins; spin += delay, delay = delay < kLockBackoff ? delay * 2 : delay) {
-        for (int i = 0; i < delay; ++i) __builtin_ia32_pause();
-        int16_t free_count = -1;
-        if (lock->count == -1 && __atomic_compare_exchange_n(&lock->count, &free_count, int16_t(0), false,
-                                                             __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            return 0;
+// Stage 1: true when the spin took the lock.
+bool spin_for(LibSem *lock) {
+    uint32_t start = ticks(), gap = kFirstGap;
+    for (;;) {
+        pause_for(gap);
+        if (take_if_free(lock)) return true;
+        if (ticks() - start >= kSpinTicks) return false;
+        if (gap < kLongestGap) gap *= 2;
     }
+}
+
+// Stage 3: the counted request.  A waiter that loses the claim waits again
+// at once: the event stays posted only until the winner resets it.
+uint32_t counted_wait(LibSem *lock, uint32_t timeout) {
     if (__atomic_add_fetch(&lock->count, 1, __ATOMIC_ACQUIRE) == 0) return 0;
-    // Counted: at first the event is only polled, so that a post finds
-    // this waiter running rather than asleep; then the wait blocks.
-    for (int poll = 0;; ++poll) {
-        bool polling = poll < kLockPolls && timeout != 0;
-        uint32_t rc = DosWaitEventSem(lock->event, polling ? 0 : timeout);
-        if (polling && rc == ERROR_TIMEOUT) {
-            for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
-            continue;
-        }
+    for (;;) {
+        uint32_t rc = DosWaitEventSem(lock->event, timeout);
         if (rc == 0) {
             if (__atomic_exchange_n(&lock->claim, uint16_t(1), __ATOMIC_ACQUIRE) == 0) {
                 uint32_t posts;
@@ -69,6 +92,34 @@ uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
             return rc;
         }
     }
+}
+}  // namespace
+
+uint32_t _CreateSem(LibSem *lock, bool shared) {
+    lock->count = -1;
+    lock->claim = 0;
+    return DosCreateEventSem(nullptr, &lock->event, shared ? DC_SEM_SHARED : 0, 0);
+}
+
+uint32_t _OpenSem(LibSem *lock) { return DosOpenEventSem(nullptr, &lock->event); }
+
+uint32_t _CloseSem(LibSem *lock) { return DosCloseEventSem(lock->event); }
+
+// The contended half of a request.  A finite timeout is given whole to the
+// counted wait: the spin before it is far shorter than a millisecond.
+uint32_t _crt_sem_wait(LibSem *lock, uint32_t timeout) {
+    if (timeout != 0) {
+        if (spin_for(lock)) return 0;
+        for (int round = 0; timeout == SEM_INDEFINITE_WAIT && round < kSleepRounds; ++round) {
+            // A posted event is a hand-over nobody has claimed yet (or the
+            // post for a waiter that timed out and is still counted): join
+            // the counted waiters now instead of sleeping.
+            if (DosWaitEventSem(lock->event, 0) == 0) break;
+            DosSleep(kSleeps[round]);
+            if (spin_for(lock)) return 0;
+        }
+    }
+    return counted_wait(lock, timeout);
 }
 
 // The contended half of a release: waiters are counted, so wake one.  The
