@@ -30,6 +30,10 @@ HostThreadInfo *current_tib();
 uint32_t claim_thread_id();
 void release_thread_id(uint32_t tid);
 
+// The main thread's stack, [limit, base), as the threads library reports
+// it (main_stack.cpp); false when it cannot be found.
+bool main_thread_stack(void **limit, void **base);
+
 // The process block, built once from the Linux process.
 HostProcessInfo *process_info();
 

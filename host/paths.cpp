@@ -9,6 +9,7 @@
 // in its directory is used instead (name_case.cpp), so that the upper-case
 // names the library builds find lower-case files.
 #include "host_internal.h"
+#include "text_out.h"
 
 #include <ctype.h>
 #include <dlfcn.h>
@@ -109,7 +110,7 @@ const char *data_dir() {
                     *slash = 0;  // .../lib
                     slash = strrchr(real, '/');
                     if (slash) *slash = 0;  // ...
-                    snprintf(dir, sizeof dir, "%s/share/zepcrt", real);
+                    TextOut(dir, sizeof dir).put(real).put("/share/zepcrt");
                 }
             }
         }

@@ -9,6 +9,7 @@
 // Linux arguments joined by blanks, quoted where the split would not give
 // them back.
 #include "host_internal.h"
+#include "text_out.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -46,7 +47,7 @@ char *quote_argument(char *o, const char *a) {
 
 // The host name of a Linux path below drive C.
 void host_form(const char *path, char *out, size_t cb) {
-    snprintf(out, cb, "C:%s", path);
+    zh::TextOut(out, cb).put("C:").put(path);
     for (char *p = out; *p; ++p)
         if (*p == '/') *p = '\\';
 }
