@@ -5,6 +5,7 @@
 // shift) becomes the standard offset without daylight time.
 #include "clock_zone.h"
 #include "host_internal.h"
+#include "raw_calls.h"
 #include "text_out.h"
 
 #include <fcntl.h>
@@ -181,11 +182,11 @@ void posix_to_host(const PosixZone &z, char *out, uint32_t cb) {
 
 // The POSIX rule at the end of a zone file (version 2 and later), or false.
 bool zone_file_rule(const char *path, char *out, size_t cb) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = raw_open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     static char buf[1 << 17];
-    ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
+    ssize_t n = raw_read(fd, buf, sizeof buf - 1);
+    raw_close(fd);
     if (n < 44 || memcmp(buf, "TZif", 4) != 0 || buf[4] < '2') return false;
     if (buf[n - 1] != '\n') return false;
     ssize_t i = n - 2;

@@ -4,11 +4,10 @@
 // one start-up step; this reads the same file with plain reads and gives
 // the same answer.
 #include "host_internal.h"
+#include "raw_calls.h"
 
-#include <fcntl.h>
 #include <stdint.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 extern "C" void *__libc_stack_end;  // the dynamic loader's: the start-up stack pointer
 
@@ -47,37 +46,40 @@ struct MapsScan {
 };
 
 // The end of the mapping that holds addr and the end of the one before it,
-// from the maps file read line by line.
+// from the maps file read line by line.  Plain loops and system calls: the
+// C library's string and file functions are not otherwise used at start-up.
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 bool find_mapping(uintptr_t addr, uintptr_t *to_out, uintptr_t *last_to_out) {
-    int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    int fd = zh::raw_open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     MapsScan scan{addr};
     char buf[2048];
-    size_t have = 0;
+    size_t have = 0, start = 0;  // unread bytes: buf[start, have)
     bool at_eof = false, in_line = false;  // in_line: the start of the current line is taken
     while (!scan.found) {
-        if (!at_eof && have < sizeof buf) {
-            ssize_t n = read(fd, buf + have, sizeof buf - have);
+        size_t nl = start;
+        while (nl < have && buf[nl] != '\n') ++nl;
+        if (nl == have && !at_eof) {  // no whole line: move the part to the front, read more
+            size_t rest = have - start;
+            for (size_t i = 0; i < rest; ++i) buf[i] = buf[start + i];
+            start = 0;
+            have = rest;
+            if (have == sizeof buf) {  // a line longer than the buffer: take its start
+                if (!in_line) scan.line(buf, buf + have);
+                in_line = true;
+                have = 0;
+            }
+            long n = zh::raw_read(fd, buf + have, sizeof buf - have);
             if (n <= 0) at_eof = true;
             else have += size_t(n);
-        }
-        char *nl = static_cast<char *>(memchr(buf, '\n', have));
-        if (!nl && !at_eof && have < sizeof buf) continue;
-        if (!nl && have == 0) break;
-        char *end = nl ? nl : buf + have;
-        if (!in_line) scan.line(buf, end);
-        if (!nl) {  // a line longer than the buffer (or the last one, unterminated)
-            in_line = true;
-            have = 0;
-            if (at_eof) break;
             continue;
         }
+        if (nl == have && start == have) break;  // end of the file
+        if (!in_line) scan.line(buf + start, buf + nl);
         in_line = false;
-        size_t used = size_t(nl + 1 - buf);
-        memmove(buf, nl + 1, have - used);
-        have -= used;
+        start = nl < have ? nl + 1 : have;
     }
-    close(fd);
+    zh::raw_close(fd);
     *to_out = scan.to;
     *last_to_out = scan.last_to;
     return scan.found;

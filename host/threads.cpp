@@ -7,6 +7,7 @@
 // the thread ends.
 #include "clock_zone.h"
 #include "host_internal.h"
+#include "raw_calls.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -131,8 +132,8 @@ __attribute__((constructor(101))) void host_threads_init(int argc, char **argv, 
     pthread_mutex_init(&g_crit, &ma);
     // The loading thread is thread 1.
     install_block(new_block(zh::claim_thread_id()), true);
-    g_pib.pid = uint32_t(getpid());
-    g_pib.parent_pid = uint32_t(getppid());
+    g_pib.pid = uint32_t(zh::raw_getpid());
+    g_pib.parent_pid = uint32_t(zh::raw_getppid());
     zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
     g_pib.command = build_command_block(argc, argv);
