@@ -170,6 +170,7 @@ SECTIONS
     *memory_copy.cpp.o(.text.*) *memory_set.cpp.o(.text.*) *memory_compare.cpp.o(.text.*)
     *string_compare.cpp.o(.text.*) *cpu_features.cpp.o(.text.*)
     *vector_sse2.cpp.o(.text.*) *vector_avx2.cpp.o(.text.*)
+    *(.text.resolve_* .text.*_i686*)
   }
 }
 INSERT BEFORE .text;
