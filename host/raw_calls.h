@@ -5,6 +5,7 @@
 // through them at start-up would make that much of the C library resident
 // in every program.  Results as from the wrappers: -1 and errno on failure.
 #pragma once
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -24,11 +25,17 @@ inline int raw_access(const char *path, int mode) { return int(syscall(SYS_facce
 inline long raw_getpid() { return syscall(SYS_getpid); }
 inline long raw_getppid() { return syscall(SYS_getppid); }
 
-// The file type bits (S_IFMT) of an open handle.
+// The file type bits (S_IFMT) of an open handle (fstat where the kernel
+// has no statx).
 inline int raw_file_type(int fd, unsigned *mode) {
     struct statx sx;
-    if (syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_TYPE, &sx) != 0) return -1;
-    *mode = sx.stx_mode;
+    if (syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_TYPE, &sx) == 0) {
+        *mode = sx.stx_mode;
+        return 0;
+    }
+    struct stat st;
+    if (errno != ENOSYS || fstat(fd, &st) != 0) return -1;
+    *mode = st.st_mode;
     return 0;
 }
 
