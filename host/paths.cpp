@@ -126,17 +126,20 @@ const char *data_dir() {
     static bool done;
     if (!done) {
         Dl_info info;
-        if (dladdr(reinterpret_cast<void *>(&data_dir), &info) && info.dli_fname) {
-            char real[PATH_MAX];
-            if (resolved_path(info.dli_fname, real)) {
-                char *slash = strrchr(real, '/');
-                if (slash) {
-                    *slash = 0;  // .../lib
-                    slash = strrchr(real, '/');
-                    if (slash) *slash = 0;  // ...
-                    TextOut(dir, sizeof dir).put(real).put("/share/zepcrt");
-                }
-            }
+        // Resolved in place (a path's worth of stack would be one more
+        // resident page of every process's stack).
+        char *slash = nullptr;
+        if (dladdr(reinterpret_cast<void *>(&data_dir), &info) && info.dli_fname &&
+            resolved_path(info.dli_fname, dir))
+            slash = strrchr(dir, '/');
+        if (slash) {
+            *slash = 0;  // .../lib
+            slash = strrchr(dir, '/');
+            if (slash) *slash = 0;  // ...
+            size_t n = strlen(dir);
+            TextOut(dir + n, sizeof dir - n).put("/share/zepcrt");
+        } else {
+            dir[0] = 0;
         }
         done = true;
     }
