@@ -24,6 +24,7 @@ inline long raw_readlink(const char *path, char *buf, size_t n) {
 inline int raw_access(const char *path, int mode) { return int(syscall(SYS_faccessat, AT_FDCWD, path, mode, 0)); }
 inline long raw_getpid() { return syscall(SYS_getpid); }
 inline long raw_getppid() { return syscall(SYS_getppid); }
+inline long raw_gettid() { return syscall(SYS_gettid); }
 
 // The file type bits (S_IFMT) of an open handle (fstat where the kernel
 // has no statx).

@@ -61,10 +61,13 @@ ThreadBlock *new_block(uint32_t tid) {
     return b;
 }
 
-// Runs on the thread that owns the block, so the stack is its own.
+// Runs on the thread that owns the block, so the stack is its own.  The
+// process's first thread (the one that loads the program) has the start-up
+// stack, found without the threads library's query (main_stack.cpp).
 void install_block(ThreadBlock *b, bool loading_thread = false) {
     void *limit = nullptr, *base = nullptr;
-    if (!loading_thread || !zh::main_thread_stack(&limit, &base)) {
+    bool first_thread = loading_thread && zh::raw_gettid() == zh::raw_getpid();
+    if (!first_thread || !zh::main_thread_stack(&limit, &base)) {
         pthread_attr_t attr;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void *addr; size_t size;
