@@ -7,15 +7,20 @@
  *
  * The library is compiled with -ffunction-sections, so each function is the
  * section .text.<its symbol>.  A name that no longer matches only loses its
- * place here.  The list is the output of tools/startup_text.py, in the order
- * the functions first run; the memory and string kernels (chosen at load
- * time, before any breakpoint can see them) are added by file.
+ * place here.  The memory and string kernels, which every program uses (and
+ * which are chosen at load time, before any breakpoint can see them), come
+ * first, by file; then the output of tools/startup_text.py, in the order
+ * the functions first run.
  */
 SECTIONS
 {
   .text.zep_startup :
   {
     *(.text.startup .text.startup.*)
+    *memory_copy.cpp.o(.text.*) *memory_set.cpp.o(.text.*) *memory_compare.cpp.o(.text.*)
+    *string_compare.cpp.o(.text.*) *cpu_features.cpp.o(.text.*)
+    *vector_sse2.cpp.o(.text.*) *vector_avx2.cpp.o(.text.*)
+    *(.text.resolve_* .text.*_i686*)
     *(.text._ZL13zepcrt_attachv)
     *(.text.__x86.get_pc_thunk.bx)
     *(.text._fpreset)
@@ -167,10 +172,6 @@ SECTIONS
     *(.text._Z12_io_put_byteP4_FCBh)
     *(.text.resolve_strlen)
     *(.text.fputs)
-    *memory_copy.cpp.o(.text.*) *memory_set.cpp.o(.text.*) *memory_compare.cpp.o(.text.*)
-    *string_compare.cpp.o(.text.*) *cpu_features.cpp.o(.text.*)
-    *vector_sse2.cpp.o(.text.*) *vector_avx2.cpp.o(.text.*)
-    *(.text.resolve_* .text.*_i686*)
   }
 }
 INSERT BEFORE .text;
