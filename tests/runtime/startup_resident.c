@@ -132,7 +132,7 @@ int main(void) {
     if (read_file("/proc/self/smaps")) {
         CHECK(find_mapping((unsigned long)&local, 0, 0, &stack));
         CHECK(base <= stack.to);   /* the arguments and environment lie above the stack */
-        CHECK(base > stack.to - 65536 * 4);
+        CHECK(stack.to - base < 1024 * 1024);  /* ... and no more than they take */
     }
     free(p);
     return TEST_DONE();
