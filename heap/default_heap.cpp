@@ -36,7 +36,7 @@ int _heap_startup(void) {
     int clean = 0;
     void *block = default_get_more(nullptr, &size, &clean);
     if (!block) return -1;
-    UserHeap *h = _ucreate(block, size, clean, _HEAP_REGULAR, default_get_more, default_release);
+    UserHeap *h = heap_create(block, size, clean, _HEAP_REGULAR, default_get_more, default_release, true);
     if (!h) {
         DosFreeMem(block);
         return -1;

@@ -366,6 +366,12 @@ inline void *heap_locked_allocate(UserHeap *h, size_t size) {
 void *heap_locked_calloc(UserHeap *h, size_t count, size_t size);
 int heap_locked_minimize(UserHeap *h);
 
+// _ucreate's work.  `fresh` says the block came from the host this moment
+// (committed, never written, so zero-filled already): the runtime's own
+// heaps skip the fill, which would make every page of the block resident.
+UserHeap *heap_create(void *block, size_t size, int clean, int memtype, _heap_getmore_fn getmore,
+                      _heap_release_fn release, bool fresh);
+
 // The debug record of a debugging block that is being released through
 // the ordinary path leaves with it, after a check of the heap
 // (heap/debug_alloc.cpp; heap lock held).

@@ -33,7 +33,7 @@ int _tiled_heap_startup(void) {
     int clean = 0;
     void *block = tiled_get_more(nullptr, &size, &clean);
     if (!block) return 1;
-    UserHeap *h = _ucreate(block, size, clean, _HEAP_TILED, tiled_get_more, tiled_release);
+    UserHeap *h = heap_create(block, size, clean, _HEAP_TILED, tiled_get_more, tiled_release, true);
     if (!h) {
         DosFreeMem(block);
         return 1;

@@ -38,18 +38,14 @@ int heap_locked_minimize(UserHeap *h) {
     return result;
 }
 
-extern "C" {
-
-/* _ucreate */
-Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_fn getmore,
-                _heap_release_fn release) {
-    CrtGuard guard;
+UserHeap *heap_create(void *block, size_t size, int clean, int memtype, _heap_getmore_fn getmore,
+                      _heap_release_fn release, bool fresh) {
     if (!block || size < kRecordSize) return nullptr;
     uint32_t start = (reinterpret_cast<uint32_t>(block) + 15) & ~15u;
     uint32_t skip = start - reinterpret_cast<uint32_t>(block);
     if (size - skip < kRecordSize) return nullptr;
     size -= skip;
-    heap_zero(reinterpret_cast<void *>(start), size);
+    if (!fresh) heap_zero(reinterpret_cast<void *>(start), size);
     bool shared, tiled;
     if (!decode_memtype(memtype, &shared, &tiled)) return nullptr;
 
@@ -70,6 +66,15 @@ Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_
     if (size > kRecordSize && heap_add_segment(h, reinterpret_cast<char *>(h) + kRecordSize, size - kRecordSize, clean))
         h->initial_segment = h->segments;
     return h;
+}
+
+extern "C" {
+
+/* _ucreate */
+Heap_t _ucreate(void *block, size_t size, int clean, int memtype, _heap_getmore_fn getmore,
+                _heap_release_fn release) {
+    CrtGuard guard;
+    return heap_create(block, size, clean, memtype, getmore, release, false);
 }
 
 /* _umalloc */

@@ -5,6 +5,8 @@
 // shift) becomes the standard offset without daylight time.
 #include "clock_zone.h"
 #include "host_internal.h"
+#include "raw_calls.h"
+#include "text_out.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -147,14 +149,12 @@ bool host_rule(const PosixRule &r, int32_t &m, int32_t &w, int32_t &d) {
 void put_offset(char *&p, char *end, int32_t west) {
     const char *sign = west < 0 ? "-" : "";
     uint32_t a = uint32_t(west < 0 ? -west : west);
-    int n;
-    if (a % 60)
-        n = snprintf(p, size_t(end - p), "%s%u:%s%u:%s%u", sign, a / 3600, sign, a / 60 % 60, sign, a % 60);
-    else if (a % 3600)
-        n = snprintf(p, size_t(end - p), "%s%u:%s%u", sign, a / 3600, sign, a / 60 % 60);
-    else
-        n = snprintf(p, size_t(end - p), "%s%u", sign, a / 3600);
-    if (n > 0 && n < end - p) p += n;
+    TextOut t(p, size_t(end - p));
+    t.put(sign).put_uint(a / 3600);
+    if (a % 3600) t.put(":").put(sign).put_uint(a / 60 % 60);
+    if (a % 60) t.put(":").put(sign).put_uint(a % 60);
+    size_t n = t.length();
+    if (n > 0 && n < size_t(end - p)) p += n;
 }
 
 void posix_to_host(const PosixZone &z, char *out, uint32_t cb) {
@@ -174,17 +174,19 @@ void posix_to_host(const PosixZone &z, char *out, uint32_t cb) {
     if (!host_rule(start, sm, sw, sd) || !host_rule(finish, em, ew, ed) || shift == 0 ||
         start.time < 0 || start.time >= 86400 || finish.time < 0 || finish.time >= 86400)
         return;  // not expressible: standard time only
-    snprintf(p, size_t(end - p), "%.3s,%d,%d,%d,%d,%d,%d,%d,%d,%d", z.dst_name, sm, sw, sd,
-             int(start.time), em, ew, ed, int(finish.time), int(shift));
+    TextOut t(p, size_t(end - p));
+    t.put(z.dst_name, 3);
+    const int32_t fields[] = {sm, sw, sd, start.time, em, ew, ed, finish.time, shift};
+    for (int32_t v : fields) t.put(",").put_int(v);
 }
 
 // The POSIX rule at the end of a zone file (version 2 and later), or false.
 bool zone_file_rule(const char *path, char *out, size_t cb) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = raw_open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     static char buf[1 << 17];
-    ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
+    ssize_t n = raw_read(fd, buf, sizeof buf - 1);
+    raw_close(fd);
     if (n < 44 || memcmp(buf, "TZif", 4) != 0 || buf[4] < '2') return false;
     if (buf[n - 1] != '\n') return false;
     ssize_t i = n - 2;
@@ -201,10 +203,10 @@ bool zone_file_for(const char *name, char *path, size_t cb) {
     if (*name == ':') ++name;
     if (!*name) name = "UTC";
     if (*name == '/') {
-        snprintf(path, cb, "%s", name);
+        TextOut(path, cb).put(name);
     } else {
         const char *dir = getenv("TZDIR");
-        snprintf(path, cb, "%s/%s", dir && *dir ? dir : "/usr/share/zoneinfo", name);
+        TextOut(path, cb).put(dir && *dir ? dir : "/usr/share/zoneinfo").put("/").put(name);
     }
     return strstr(name, "..") == nullptr;
 }
@@ -223,7 +225,7 @@ void linux_zone_to_host(const char *linux_tz, char *out, uint32_t cb) {
         if (file && zone_file_rule(file, rule, sizeof rule)) posix = rule;
     }
     if (!posix || !parse_posix(posix, z)) {
-        snprintf(out, cb, "UTC0");
+        TextOut(out, cb).put("UTC0");
         return;
     }
     posix_to_host(z, out, cb);

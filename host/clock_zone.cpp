@@ -185,17 +185,17 @@ char g_machine_tz[96] = "UTC0";
 // A process started with an empty environment keeps it empty: the clock
 // then follows the machine's zone without a "TZ" entry.
 void prepare_time_zone() {
-    const char *tz = getenv("TZ");
+    const char *tz = env_value("TZ");
     bool strict = false;
     HostZone z;
     if (tz) parse_host_tz(tz, z, &strict);
     if (strict) return;
     linux_zone_to_host(tz, g_machine_tz, sizeof g_machine_tz);
-    if (tz || (environ && environ[0])) setenv("TZ", g_machine_tz, 1);
+    if (tz || (environ && environ[0])) env_set("TZ", g_machine_tz);
 }
 
 const char *clock_tz() {
-    const char *tz = getenv("TZ");
+    const char *tz = env_value("TZ");
     return tz ? tz : g_machine_tz;
 }
 

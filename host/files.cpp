@@ -2,6 +2,7 @@
 // descriptor number.  DosQueryHType, DosWrite and DosRead; opening, closing,
 // positions and the rest of the family are in files_io.cpp.
 #include "host_internal.h"
+#include "raw_calls.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +11,13 @@ extern "C" {
 
 /* DosQueryHType */
 APIRET DosQueryHType(HFILE h, uint32_t *type, uint32_t *attr) {
-    struct stat st;
-    if (fstat(int(h), &st) != 0) return zh::from_errno(errno);
+    unsigned mode;
+    if (zh::raw_file_type(int(h), &mode) != 0) return zh::from_errno(errno);
     uint32_t t = HANDTYPE_FILE, a = 0;
-    if (S_ISCHR(st.st_mode)) {
+    if (S_ISCHR(mode)) {
         t = HANDTYPE_DEVICE;
-        if (isatty(int(h))) a = 0x0003;  // console input and output device
-    } else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        if (zh::raw_isatty(int(h))) a = 0x0003;  // console input and output device
+    } else if (S_ISFIFO(mode) || S_ISSOCK(mode)) {
         t = HANDTYPE_PIPE;
     }
     if (type) *type = t;

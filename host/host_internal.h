@@ -30,6 +30,15 @@ HostThreadInfo *current_tib();
 uint32_t claim_thread_id();
 void release_thread_id(uint32_t tid);
 
+// The main thread's stack, [limit, base), as the threads library reports
+// it (main_stack.cpp); false when it cannot be found.
+bool main_thread_stack(void **limit, void **base);
+
+// The Linux environment (linux_env.cpp): a variable's value or null, and
+// setting one (start-up only: no other thread may read the environment).
+const char *env_value(const char *name);
+bool env_set(const char *name, const char *value);
+
 // The process block, built once from the Linux process.
 HostProcessInfo *process_info();
 

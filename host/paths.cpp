@@ -9,6 +9,8 @@
 // in its directory is used instead (name_case.cpp), so that the upper-case
 // names the library builds find lower-case files.
 #include "host_internal.h"
+#include "raw_calls.h"
+#include "text_out.h"
 
 #include <ctype.h>
 #include <dlfcn.h>
@@ -96,22 +98,48 @@ APIRET map_name(const char *name, char *out, size_t cb, bool fold, uint32_t *dri
 
 namespace zh {
 
+namespace {
+
+// The file's path with every link resolved, as realpath gives it: the name
+// the kernel keeps for the file opened as a path, read through system
+// calls (realpath's own walk runs through pages of the C library that a
+// program does not otherwise touch); realpath where /proc is not there.
+bool resolved_path(const char *name, char *out) {
+    int fd = raw_open(name, O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        char link[32] = "/proc/self/fd/";
+        TextOut(link + 14, sizeof link - 14).put_uint(uint32_t(fd));
+        long n = raw_readlink(link, out, PATH_MAX - 1);
+        raw_close(fd);
+        if (n > 0 && out[0] == '/') {
+            out[n] = 0;
+            return true;
+        }
+    }
+    return realpath(name, out) != nullptr;
+}
+
+}  // namespace
+
 const char *data_dir() {
     static char dir[PATH_MAX + 16];
     static bool done;
     if (!done) {
         Dl_info info;
-        if (dladdr(reinterpret_cast<void *>(&data_dir), &info) && info.dli_fname) {
-            char real[PATH_MAX];
-            if (realpath(info.dli_fname, real)) {
-                char *slash = strrchr(real, '/');
-                if (slash) {
-                    *slash = 0;  // .../lib
-                    slash = strrchr(real, '/');
-                    if (slash) *slash = 0;  // ...
-                    snprintf(dir, sizeof dir, "%s/share/zepcrt", real);
-                }
-            }
+        // Resolved in place (a path's worth of stack would be one more
+        // resident page of every process's stack).
+        char *slash = nullptr;
+        if (dladdr(reinterpret_cast<void *>(&data_dir), &info) && info.dli_fname &&
+            resolved_path(info.dli_fname, dir))
+            slash = strrchr(dir, '/');
+        if (slash) {
+            *slash = 0;  // .../lib
+            slash = strrchr(dir, '/');
+            if (slash) *slash = 0;  // ...
+            size_t n = strlen(dir);
+            TextOut(dir + n, sizeof dir - n).put("/share/zepcrt");
+        } else {
+            dir[0] = 0;
         }
         done = true;
     }

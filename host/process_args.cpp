@@ -9,6 +9,8 @@
 // Linux arguments joined by blanks, quoted where the split would not give
 // them back.
 #include "host_internal.h"
+#include "raw_calls.h"
+#include "text_out.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -46,7 +48,7 @@ char *quote_argument(char *o, const char *a) {
 
 // The host name of a Linux path below drive C.
 void host_form(const char *path, char *out, size_t cb) {
-    snprintf(out, cb, "C:%s", path);
+    zh::TextOut(out, cb).put("C:").put(path);
     for (char *p = out; *p; ++p)
         if (*p == '/') *p = '\\';
 }
@@ -111,12 +113,12 @@ void process_start(HostProcessInfo *pib) {
     int argc = 0;
     for (const char *p = linux_args; *p; p += strlen(p) + 1) total += strlen(p) + 1, ++argc;
     const char *line = nullptr;
-    const char *var = getenv(kLineVar);
+    const char *var = env_value(kLineVar);
     char *split_buf = nullptr;
     if (var) {
         char *colon;
         long ppid = strtol(var, &colon, 10);
-        if (*colon == ':' && ppid == long(getppid())) {
+        if (*colon == ':' && ppid == zh::raw_getppid()) {
             const char *raw = colon + 1;
             split_buf = static_cast<char *>(malloc(strlen(raw) + 1));
             char *words[256];
@@ -165,7 +167,7 @@ void process_start(HostProcessInfo *pib) {
     char comspec[ZH_MAX_PATH + 16] = "";
     // As with "TZ", an empty environment stays empty.
     const char *cp = !has_comspec && env[0] ? ZhCommandProcessor() : nullptr;
-    if (cp && access(cp, X_OK) == 0) {
+    if (cp && zh::raw_access(cp, X_OK) == 0) {
         strcpy(comspec, "COMSPEC=");
         host_form(cp, comspec + 8, sizeof comspec - 8);
     }

@@ -15,7 +15,7 @@ constexpr uint32_t kVersionMinor = 45;
 constexpr uint32_t kDefaultCodePage = 850;
 
 uint32_t current_code_page() {
-    const char *s = getenv("ZEPHOST_CODEPAGE");
+    const char *s = zh::env_value("ZEPHOST_CODEPAGE");
     if (s && *s) {
         char *end;
         unsigned long cp = strtoul(s, &end, 10);

@@ -7,11 +7,11 @@
 // the thread ends.
 #include "clock_zone.h"
 #include "host_internal.h"
+#include "raw_calls.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <setjmp.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -61,17 +61,25 @@ ThreadBlock *new_block(uint32_t tid) {
     return b;
 }
 
-// Runs on the thread that owns the block, so the stack is its own.
-void install_block(ThreadBlock *b) {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void *addr; size_t size;
-        if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-            b->tib.stack_limit = addr;
-            b->tib.stack_base = static_cast<char *>(addr) + size;
+// Runs on the thread that owns the block, so the stack is its own.  The
+// process's first thread (the one that loads the program) has the start-up
+// stack, found without the threads library's query (main_stack.cpp).
+void install_block(ThreadBlock *b, bool loading_thread = false) {
+    void *limit = nullptr, *base = nullptr;
+    bool first_thread = loading_thread && zh::raw_gettid() == zh::raw_getpid();
+    if (!first_thread || !zh::main_thread_stack(&limit, &base)) {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *addr; size_t size;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+                limit = addr;
+                base = static_cast<char *>(addr) + size;
+            }
+            pthread_attr_destroy(&attr);
         }
-        pthread_attr_destroy(&attr);
     }
+    b->tib.stack_limit = limit;
+    b->tib.stack_base = base;
     t_block = b;
     pthread_setspecific(g_tib_key, b);
     zh::exceptions_attach(&b->tib);
@@ -98,42 +106,40 @@ char *build_environment_block() {
     return block;
 }
 
-char *build_command_block() {
-    FILE *f = fopen("/proc/self/cmdline", "rb");
-    size_t cap = 4096, len = 0;
-    char *buf = static_cast<char *>(malloc(cap + 2));
+// The arguments one after another, each with its NUL, and one more NUL:
+// what /proc/self/cmdline holds, taken from the arguments the loader hands
+// to the library's constructor instead of read through stdio.
+char *build_command_block(int argc, char **argv) {
+    size_t len = 0;
+    for (int i = 0; argv && i < argc && argv[i]; ++i) len += strlen(argv[i]) + 1;
+    char *buf = static_cast<char *>(malloc(len + 2));
     if (!buf) return nullptr;
-    if (f) {
-        size_t n;
-        while ((n = fread(buf + len, 1, cap - len, f)) > 0) {
-            len += n;
-            if (len == cap) {
-                char *nb = static_cast<char *>(realloc(buf, cap * 2 + 2));
-                if (!nb) break;
-                buf = nb;
-                cap *= 2;
-            }
-        }
-        fclose(f);
+    char *o = buf;
+    for (int i = 0; argv && i < argc && argv[i]; ++i) {
+        size_t n = strlen(argv[i]) + 1;
+        memcpy(o, argv[i], n);
+        o += n;
     }
-    buf[len] = 0;
-    buf[len + 1] = 0;
+    o[0] = 0;
+    o[1] = 0;
     return buf;
 }
 
-__attribute__((constructor(101))) void host_threads_init() {
+// The loader calls a library's constructors with the program's argument
+// count, arguments and environment.
+__attribute__((constructor(101))) void host_threads_init(int argc, char **argv, char **) {
     pthread_key_create(&g_tib_key, on_thread_end);
     pthread_mutexattr_t ma;
     pthread_mutexattr_init(&ma);
     pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_RECURSIVE);
     pthread_mutex_init(&g_crit, &ma);
     // The loading thread is thread 1.
-    install_block(new_block(zh::claim_thread_id()));
-    g_pib.pid = uint32_t(getpid());
-    g_pib.parent_pid = uint32_t(getppid());
+    install_block(new_block(zh::claim_thread_id()), true);
+    g_pib.pid = uint32_t(zh::raw_getpid());
+    g_pib.parent_pid = uint32_t(zh::raw_getppid());
     zh::prepare_time_zone();  // the host's "TZ" is part of the environment
     g_pib.environment = build_environment_block();
-    g_pib.command = build_command_block();
+    g_pib.command = build_command_block(argc, argv);
     zh::process_start(&g_pib);
 }
 
