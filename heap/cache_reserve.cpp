@@ -11,23 +11,11 @@ void write_reserve_header(UserHeap *h, CacheReserve *r) {
     ih->heap = h;
 }
 
-// Each block has one slot where its reserve can be, so that the lookup on
-// every realloc is a single compare.
-CacheReserve *slot_of(ThreadCache *c, const TrackedHeader *t) {
-    uint32_t key = reinterpret_cast<uint32_t>(t) >> 4;
-    return &c->reserve[(key * 2654435761u) >> (32 - kReserveBits)];
-}
-
 }  // namespace
 
 uint32_t reserve_room(uint32_t total) {
     uint32_t room = total < kReserveMin ? kReserveMin : total > kReserveMax ? kReserveMax : total;
     return (room + 15) & ~15u;
-}
-
-CacheReserve *reserve_behind(ThreadCache *c, const TrackedHeader *t, uint32_t total) {
-    CacheReserve *r = slot_of(c, t);
-    return r->total && r->owner == t && r->start == reinterpret_cast<const char *>(t) + total ? r : nullptr;
 }
 
 bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total,
@@ -43,12 +31,13 @@ bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t
     return true;
 }
 
-void reserve_shrink(UserHeap *h, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
+void reserve_shrink(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
                     size_t size) {
     uint32_t tail = old_total - new_total;
     t->size = uint32_t(size);
     r->start -= tail;
     r->total += tail;
+    c->reserve_bytes += tail;
     write_reserve_header(h, r);
 }
 
@@ -62,6 +51,7 @@ void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r) {
 
 void reserve_release_all(UserHeap *h, ThreadCache *c) {
     for (CacheReserve &r : c->reserve) reserve_release(h, c, &r);
+    c->reserve_bytes = 0;
     c->reserve_next = 0;
 }
 
@@ -75,7 +65,7 @@ bool reserve_budget(UserHeap *h, ThreadCache *c, uint32_t room) {
 }
 
 void reserve_put(UserHeap *h, ThreadCache *c, TrackedHeader *owner, char *start, uint32_t total) {
-    CacheReserve *r = slot_of(c, owner);
+    CacheReserve *r = reserve_slot_of(c, owner);
     reserve_release(h, c, r);   // another block's, in the same slot
     r->owner = owner;
     r->start = start;

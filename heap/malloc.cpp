@@ -50,7 +50,7 @@ void free(void *ptr) {
     CrtGuard guard;
     UserHeap *h = heap_of_pointer(ptr);
     if (!h) return;
-    if (h == g_cache_heap && cache_free(h, ptr)) return;
+    if (h == g_cache_heap && (cache_free(h, ptr) || cache_free_reserved(h, ptr))) return;
     prefetch_list_neighbours(ptr);
     bool lock = h->lock_in_free;
     if (lock && _crt_lock(&h->lock, SEM_INDEFINITE_WAIT) != 0) _internal_err("free", __LINE__);

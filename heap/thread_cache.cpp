@@ -172,8 +172,11 @@ void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
     if (!heap_lock(h)) _internal_err("free", __LINE__);
     if (c) {
         settle_counts(h, c);
+        if (CacheReserve *r = reserve_behind(c, static_cast<TrackedHeader *>(ptr) - 1, total)) reserve_release(h, c, r);
         CacheClass &k = c->cls[total >> 4];
-        if (c->bytes + total > kCacheBudget) {
+        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
+            // room for it (it came here for its reserve)
+        } else if (c->bytes + total > kCacheBudget) {
             // Over the budget: the biggest classes give back half of what
             // they hold until a quarter of the budget is free; the block
             // then stays in the cache.
@@ -278,7 +281,7 @@ void *realloc_unlocked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint
     if (c->reserve_bytes) {
         if (CacheReserve *r = reserve_behind(c, t, old_total)) {
             if (new_total < old_total) {
-                reserve_shrink(h, r, t, old_total, new_total, size);
+                reserve_shrink(h, c, r, t, old_total, new_total, size);
                 return ptr;
             }
             if (reserve_grow(h, c, r, t, old_total, new_total, size)) return ptr;
@@ -297,18 +300,6 @@ void *realloc_unlocked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint
 
 TrackedHeader *header_of(void *ptr) {
     return reinterpret_cast<TrackedHeader *>(static_cast<char *>(ptr) - sizeof(TrackedHeader));
-}
-
-// A block the cache may keep goes into its class (cache held).
-bool push_held(ThreadCache *c, void *ptr, uint32_t total) {
-    if (total > kCacheMaxTotal) return false;
-    CacheClass &k = c->cls[total >> 4];
-    if (k.count >= cache_limit(total) || c->bytes + total > kCacheBudget) return false;
-    static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
-    k.slot[k.count++] = ptr;
-    c->bytes += total;
-    c->pending_frees++;
-    return true;
 }
 
 // The locked path (cache held): growth in place through the tree, or a
@@ -336,9 +327,10 @@ void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32
     heap_unlock(h, "realloc", __LINE__);
     if (!moved) return p;
     heap_copy(moved, ptr, static_cast<uint32_t *>(ptr)[-2]);
-    // The old block goes back with the reserve behind it, if it has one.
+    // The old block goes back to the tree, with the reserve behind it if it
+    // has one: kept in the cache, the sizes a growing block passes through
+    // would fill it.
     CacheReserve *behind = reserve_behind(c, header_of(ptr), old_total);
-    if (!behind && push_held(c, ptr, old_total)) return moved;
     if (heap_lock(h)) {
         if (behind) reserve_release(h, c, behind);
         heap_release(ptr);
@@ -361,7 +353,10 @@ void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
         return p;
     }
     // Validated as the cache validates a block it takes (cache_linked).
-    if (!size || !block_total(size, sizeof(TrackedHeader), &new_total)) return realloc_locked(h, nullptr, ptr, size, old_total, 0);
+    if (!size || !block_total(size, sizeof(TrackedHeader), &new_total)) {
+        if (size || !cache_free_reserved(h, ptr)) return realloc_locked(h, nullptr, ptr, size, old_total, 0);
+        return nullptr;
+    }
     if (new_total == old_total) {
         w[-2] = uint32_t(size);
         return ptr;
@@ -384,4 +379,21 @@ void *cache_realloc(UserHeap *h, void *ptr, size_t size) {
     p = realloc_locked(h, c, ptr, size, old_total, new_total);
     cache_give(c);
     return p;
+}
+
+bool cache_free_reserved(UserHeap *h, void *ptr) {
+    ThreadCache *c = tl_cache;
+    uint32_t total;
+    auto *t = static_cast<TrackedHeader *>(ptr) - 1;
+    if (!c || !c->reserve_bytes || !block_total(t->size, sizeof(TrackedHeader), &total)) return false;
+    cache_take(c);
+    CacheReserve *r = reserve_behind(c, t, total);
+    if (r) {
+        if (!heap_lock(h)) _internal_err("free", __LINE__);
+        reserve_release(h, c, r);
+        heap_release(ptr);
+        heap_unlock(h, "free", __LINE__);
+    }
+    cache_give(c);
+    return r != nullptr;
 }

@@ -66,6 +66,19 @@ struct ThreadCache {
     // the class stacks follow
 };
 
+// Each block has one slot where its reserve can be, so that the lookup on
+// every realloc (and every free while the thread has reserves) is a single
+// compare.
+inline CacheReserve *reserve_slot_of(ThreadCache *c, const TrackedHeader *t) {
+    uint32_t key = reinterpret_cast<uint32_t>(t) >> 4;
+    return &c->reserve[(key * 2654435761u) >> (32 - kReserveBits)];
+}
+// The reserve behind the tracked block t of total bytes, or null.
+inline CacheReserve *reserve_behind(ThreadCache *c, const TrackedHeader *t, uint32_t total) {
+    CacheReserve *r = reserve_slot_of(c, t);
+    return r->total && r->owner == t && r->start == reinterpret_cast<const char *>(t) + total ? r : nullptr;
+}
+
 // The heap served through the caches (the runtime's heap), or null when
 // the caches are off.
 extern UserHeap *g_cache_heap;
@@ -155,7 +168,9 @@ __attribute__((always_inline)) inline bool cache_free(UserHeap *h, void *ptr) {
     ThreadCache *c = tl_cache;
     if (__builtin_expect(c && cache_try_take(c), 1)) {
         CacheClass &k = c->cls[total >> 4];
-        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
+        // A block with growth room behind it gives the room back too, under the lock.
+        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget &&
+            !(c->reserve_bytes && reserve_behind(c, static_cast<TrackedHeader *>(ptr) - 1, total))) {
             static_cast<uint32_t *>(ptr)[-2] = kCachedSize;
             k.slot[k.count++] = ptr;
             c->bytes += total;
@@ -171,10 +186,11 @@ __attribute__((always_inline)) inline bool cache_free(UserHeap *h, void *ptr) {
 
 // Resizing a block of the cache heap (ptr already validated as h's).
 void *cache_realloc(UserHeap *h, void *ptr, size_t size);
+// Free of a block the cache does not take (over 4 KiB): true when the
+// block had growth room of this thread behind it and both went back.
+bool cache_free_reserved(UserHeap *h, void *ptr);
 
 // ---- reserves (heap/cache_reserve.cpp) ----
-// The reserve behind the tracked block t of total bytes, or null.
-CacheReserve *reserve_behind(ThreadCache *c, const TrackedHeader *t, uint32_t total);
 // The tracked block t (total old_total) grows to new_total from the
 // reserve r behind it; its stored size becomes size.  False when r is too
 // small.  Needs the cache, not the heap lock.
@@ -182,7 +198,7 @@ bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t
                   uint32_t new_total, size_t size);
 // The block t shrinks from old_total to new_total; the tail joins the reserve
 // r behind it.
-void reserve_shrink(UserHeap *h, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
+void reserve_shrink(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t, uint32_t old_total, uint32_t new_total,
                     size_t size);
 // The growth room to give a block of total bytes: as much again, within
 // the bounds.

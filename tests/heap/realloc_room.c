@@ -62,6 +62,25 @@ static void test_grow_and_shrink(void) {
     CHECK(hv_check(_reg_heap));
 }
 
+/* freeing a block gives its room back at once, not only at the next drain */
+static void test_free_gives_room_back(void) {
+    settled_in_use();
+    static const unsigned sizes[] = {10000, 3000};   /* past the cache's sizes, and inside them */
+    for (unsigned i = 0; i < 2; ++i) {
+        unsigned char *p = malloc(100);
+        unsigned char *q = realloc(p, sizes[i]);   /* moves, with as much again behind it */
+        CHECK(q != NULL);
+        unsigned held = HV(_reg_heap)->in_use;
+        free(q);
+        /* the block and its room: twice its size at least */
+        CHECK(held - HV(_reg_heap)->in_use >= 2 * sizes[i] || sizes[i] <= 4096);
+        CHECK(hv_check(_reg_heap));
+        /* a cached block stays counted, its room does not */
+        if (sizes[i] <= 4096) CHECK(held - HV(_reg_heap)->in_use >= sizes[i]);
+    }
+    CHECK_EQ(_heapchk(), _HEAPOK);
+}
+
 /* more growing blocks than a thread keeps room for */
 #define MANY 150
 static void test_many_blocks(void) {
@@ -119,6 +138,7 @@ static void test_thread_end(void) {
 
 int main(void) {
     test_grow_and_shrink();
+    test_free_gives_room_back();
     test_many_blocks();
     test_thread_end();
     return TEST_DONE();
