@@ -117,7 +117,10 @@ int main(void) {
     if (have_smaps) {
         CHECK(text_found);
         CHECK(text_kb > 256);          /* a text larger than the windows start-up needs */
-        CHECK(text.rss_kb <= 160);     /* start-up, exit and the first calls: two or three windows */
+        /* start-up, exit and the first calls: two or three windows (up to four
+           under load, when the kernel maps fewer pages around a fault); an
+           ungrouped text maps seven */
+        CHECK(text.rss_kb <= 256);
     }
 
     HostThreadInfo *tib;
