@@ -109,6 +109,11 @@ void *heap_allocate_with_room(UserHeap *h, size_t n, uint32_t room, char **room_
     return write_tracked(h, block, n);
 }
 
+void *heap_place_tracked(UserHeap *h, char *block, size_t n) {
+    h->alloc_count++;
+    return write_tracked(h, block, n);
+}
+
 void heap_clear_block(void *ptr, size_t n, bool internal_header) {
     auto *p = static_cast<uint8_t *>(ptr);
     if (n <= 16) {

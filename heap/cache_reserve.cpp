@@ -49,8 +49,52 @@ void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r) {
     r->start = nullptr;
 }
 
+void spare_keep(UserHeap *h, ThreadCache *c, char *start, uint32_t total) {
+    auto *ih = reinterpret_cast<InternalHeader *>(start);   // names the heap: nothing grows into it
+    ih->size = total - sizeof(InternalHeader);
+    ih->heap = h;
+    // A free slot, or else the smallest spare makes way for a larger one.
+    CacheSpare *slot = nullptr;
+    for (CacheSpare &s : c->spare) {
+        if (!s.total) {
+            slot = &s;
+            break;
+        }
+        if (!slot || s.total < slot->total) slot = &s;
+    }
+    if (slot->total >= total || c->spare_bytes - slot->total + total > kSpareBudget) {
+        heap_release_region(h, start, total);
+        return;
+    }
+    if (slot->total) {
+        c->spare_bytes -= slot->total;
+        heap_release_region(h, slot->start, slot->total);
+    }
+    slot->start = start;
+    slot->total = total;
+    c->spare_bytes += total;
+}
+
+char *spare_take(ThreadCache *c, uint32_t need, uint32_t *total) {
+    CacheSpare *best = nullptr;
+    for (CacheSpare &s : c->spare)
+        if (s.total >= need && (!best || s.total < best->total)) best = &s;
+    if (!best) return nullptr;
+    char *start = best->start;
+    *total = best->total;
+    c->spare_bytes -= best->total;
+    best->total = 0;
+    best->start = nullptr;
+    return start;
+}
+
 void reserve_release_all(UserHeap *h, ThreadCache *c) {
     for (CacheReserve &r : c->reserve) reserve_release(h, c, &r);
+    for (CacheSpare &s : c->spare) {
+        if (s.total) heap_release_region(h, s.start, s.total);
+        s.total = 0;
+    }
+    c->spare_bytes = 0;
     c->reserve_bytes = 0;
     c->reserve_next = 0;
 }

@@ -320,6 +320,12 @@ void *heap_allocate_with_room(UserHeap *h, size_t n, uint32_t room, char **room_
 // The region [block, block + total) goes back to the free tree: out of
 // bytes in use, no free counted (heap lock held).
 void heap_release_region(UserHeap *h, char *block, uint32_t total);   // heap/release.cpp
+// A tracked block leaves the allocated list (a free is counted) but its
+// bytes stay in use, for the caller to keep; false when it is not linked.
+bool heap_unlink_block(UserHeap *h, void *ptr);   // heap/release.cpp
+// A tracked block for n bytes at block, inside bytes already in use; counts
+// an allocation.
+void *heap_place_tracked(UserHeap *h, char *block, size_t n);   // heap/allocate.cpp
 void *heap_reallocate(UserHeap *h, void *ptr, size_t size);    // heap/reallocate.cpp
 // The same for a tracked block of h that its caller has validated.
 void *heap_resize_tracked(UserHeap *h, void *ptr, size_t size);

@@ -167,3 +167,11 @@ void heap_release_region(UserHeap *h, char *block, uint32_t total) {
     h->in_use -= total;
     if (!tree_insert(h, block, total)) h->in_use += total;
 }
+
+bool heap_unlink_block(UserHeap *h, void *ptr) {
+    auto *t = static_cast<TrackedHeader *>(ptr) - 1;
+    if (!tracked_linked(h, t)) return false;
+    unlink_tracked(h, t);
+    h->free_count++;
+    return true;
+}

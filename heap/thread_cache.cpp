@@ -302,6 +302,44 @@ TrackedHeader *header_of(void *ptr) {
     return reinterpret_cast<TrackedHeader *>(static_cast<char *>(ptr) - sizeof(TrackedHeader));
 }
 
+// A moved block's new place from the thread's spares, with growth room
+// behind it (heap lock held); null when no spare is large enough.
+void *move_target(UserHeap *h, ThreadCache *c, size_t size, uint32_t new_total, uint32_t room) {
+    uint32_t total;
+    char *start = spare_take(c, new_total + room, &total);
+    if (!start) return nullptr;
+    void *moved = heap_place_tracked(h, start, size);
+    uint32_t rest = total - new_total;
+    if (rest > 2 * room) {   // the part beyond the room stays a spare
+        spare_keep(h, c, start + new_total + room, rest - room);
+        rest = room;
+    }
+    auto *ih = reinterpret_cast<InternalHeader *>(start + new_total);
+    ih->size = rest - sizeof(InternalHeader);
+    ih->heap = h;
+    reserve_put(h, c, header_of(moved), start + new_total, rest);
+    return moved;
+}
+
+// The old place of a moved block, with its reserve, becomes a spare (heap
+// lock held).
+void keep_old_place(UserHeap *h, ThreadCache *c, void *ptr, uint32_t old_total) {
+    CacheReserve *behind = reserve_behind(c, header_of(ptr), old_total);
+    if (!heap_unlink_block(h, ptr)) {   // not a linked block after all: the ordinary release decides
+        if (behind) reserve_release(h, c, behind);
+        heap_release(ptr);
+        return;
+    }
+    uint32_t total = old_total;
+    if (behind) {
+        total += behind->total;
+        c->reserve_bytes -= behind->total;
+        behind->total = 0;
+        behind->start = nullptr;
+    }
+    spare_keep(h, c, reinterpret_cast<char *>(header_of(ptr)), total);
+}
+
 // The locked path (cache held): growth in place through the tree, or a
 // move, each leaving growth room behind the block; the ordinary rules when
 // neither can.  The copy of a move is made after the lock is given back.
@@ -317,6 +355,8 @@ void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32
                 if (got) {
                     p = ptr;
                     if (room_block) reserve_put(h, c, header_of(ptr), room_block, got);
+                } else if ((moved = move_target(h, c, size, new_total, room)) != nullptr) {
+                    // placed, with its room
                 } else if ((moved = heap_allocate_with_room(h, size, room, &room_block)) != nullptr) {
                     reserve_put(h, c, header_of(moved), room_block, room);
                 }
@@ -327,13 +367,11 @@ void *realloc_locked(UserHeap *h, ThreadCache *c, void *ptr, size_t size, uint32
     heap_unlock(h, "realloc", __LINE__);
     if (!moved) return p;
     heap_copy(moved, ptr, static_cast<uint32_t *>(ptr)[-2]);
-    // The old block goes back to the tree, with the reserve behind it if it
-    // has one: kept in the cache, the sizes a growing block passes through
-    // would fill it.
-    CacheReserve *behind = reserve_behind(c, header_of(ptr), old_total);
+    // The old block and the reserve behind it become a spare, the old place
+    // of the next block that moves (kept in the class caches, the sizes a
+    // growing block passes through would fill them).
     if (heap_lock(h)) {
-        if (behind) reserve_release(h, c, behind);
-        heap_release(ptr);
+        keep_old_place(h, c, ptr, old_total);
         heap_unlock(h, "realloc", __LINE__);
     }
     return moved;

@@ -52,6 +52,17 @@ constexpr uint32_t kReserveMin = 256;              // growth room given with a m
 constexpr uint32_t kReserveMax = 256 * 1024;       // and at most
 constexpr uint32_t kReserveBudget = 4 * 1024 * 1024;   // reserve bytes one thread holds at most
 
+// The old place of a block that realloc moved, with the reserve that lay
+// behind it: kept by the thread as an internal block like a reserve, for
+// the next block it moves, so that moves neither search nor change the
+// free tree.
+struct CacheSpare {
+    char *start;
+    uint32_t total;   // 0: slot unused
+};
+constexpr uint32_t kCacheSpares = 16;
+constexpr uint32_t kSpareBudget = 256 * 1024;
+
 struct ThreadCache {
     volatile uint32_t busy;     // written by the owner only
     volatile uint32_t claim;    // written by a drain only
@@ -62,6 +73,8 @@ struct ThreadCache {
     uint32_t reserve_bytes;     // totals of the reserves
     uint32_t reserve_next;      // the slot the next reserve replaces when all are used
     CacheReserve reserve[kCacheReserves];
+    uint32_t spare_bytes;
+    CacheSpare spare[kCacheSpares];
     CacheClass cls[kCacheClasses];
     // the class stacks follow
 };
@@ -209,6 +222,12 @@ bool reserve_budget(UserHeap *h, ThreadCache *c, uint32_t room);
 // Records the reserve [start, start + total) behind block owner, giving
 // back the one that held its slot (heap lock held).
 void reserve_put(UserHeap *h, ThreadCache *c, TrackedHeader *owner, char *start, uint32_t total);
+// Keeps [start, start + total), an internal block's worth of bytes in use,
+// as a spare, or gives it to the tree (heap lock held).
+void spare_keep(UserHeap *h, ThreadCache *c, char *start, uint32_t total);
+// The smallest spare of at least need bytes, taken out of the table; null
+// when there is none.
+char *spare_take(ThreadCache *c, uint32_t need, uint32_t *total);
 // Gives reserve r back to the free tree (heap lock held).
 void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r);
 // All of them (heap lock held).
