@@ -34,6 +34,8 @@ static void threads_and_mutex(void)
 {
     pthread_t t[kThreads];
     for (long i = 0; i < kThreads; ++i) CHECK_EQ(pthread_create(&t[i], NULL, add_many, (void *)i), 0);
+    /* before the join: a joined thread's identifier may be given again */
+    CHECK(!pthread_equal(pthread_self(), t[0]));
     for (long i = 0; i < kThreads; ++i) {
         void *r = NULL;
         CHECK_EQ(pthread_join(t[i], &r), 0);
@@ -41,7 +43,6 @@ static void threads_and_mutex(void)
     }
     CHECK_EQ(counter, (long)kThreads * kRounds);
     CHECK(pthread_equal(pthread_self(), pthread_self()));
-    CHECK(!pthread_equal(pthread_self(), t[0]));
 }
 
 static void mutex_kinds(void)

@@ -136,7 +136,30 @@ static void test_thread_end(void) {
     CHECK_EQ(_heapchk(), _HEAPOK);
 }
 
+/* With ZEPCRT_HEAP_EXACT set the default heap keeps the exact rules: a
+ * growth past the rounded total always moves, and nothing is held back. */
+static void test_exact(void) {
+    unsigned base = settled_in_use();
+    unsigned char *p = malloc(100);
+    fill(p, 100, 4);
+    for (unsigned n = 200; n <= 6000; n += 200) {
+        unsigned char *q = realloc(p, n);
+        CHECK(q != NULL && q != p);
+        if (!q) break;
+        CHECK(intact(q, 100, 4));
+        p = q;
+    }
+    free(p);
+    CHECK_EQ(HV(_reg_heap)->in_use, base);
+    CHECK_EQ(_heapchk(), _HEAPOK);
+}
+
 int main(void) {
+    const char *exact = getenv("ZEPCRT_HEAP_EXACT");
+    if (exact && *exact && strcmp(exact, "0") != 0) {
+        test_exact();
+        return TEST_DONE();
+    }
     test_grow_and_shrink();
     test_free_gives_room_back();
     test_many_blocks();
