@@ -143,7 +143,8 @@ ZH_API APIRET ZhWaitThread(uint32_t tid);
  * its stores before that point are visible to the caller and its loads after
  * it see the caller's earlier stores.  Lets a thread's own hot path use plain
  * stores where another thread must sometimes see them in order.
- * ZhProcessBarrierSetup arms it once: 0, or 1 when the system has none. */
+ * ZhProcessBarrierSetup arms it once: 0, or 1 when the system has none (or
+ * the environment sets ZEPHOST_NO_PROCESS_BARRIER to a value other than 0). */
 ZH_API APIRET ZhProcessBarrierSetup(void);
 ZH_API void ZhProcessBarrier(void);
 
