@@ -102,9 +102,7 @@ void *heap_allocate_with_room(UserHeap *h, size_t n, uint32_t room, char **room_
     h->in_use += total + room;
     h->alloc_count++;
     char *block = tree_take(link, total + room, false);
-    auto *ih = reinterpret_cast<InternalHeader *>(block + total);
-    ih->size = room - sizeof(InternalHeader);
-    ih->heap = h;
+    write_internal_header(h, block + total, room);
     *room_block = block + total;
     return write_tracked(h, block, n);
 }

@@ -3,16 +3,6 @@
 // the heap lock.
 #include "heap/thread_cache.h"
 
-namespace {
-
-void write_reserve_header(UserHeap *h, CacheReserve *r) {
-    auto *ih = reinterpret_cast<InternalHeader *>(r->start);
-    ih->size = r->total - sizeof(InternalHeader);
-    ih->heap = h;
-}
-
-}  // namespace
-
 uint32_t reserve_room(uint32_t total) {
     uint32_t room = total < kReserveMin ? kReserveMin : total > kReserveMax ? kReserveMax : total;
     return (room + 15) & ~15u;
@@ -26,7 +16,7 @@ bool reserve_grow(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader *t
     r->start += need;
     r->total -= need;
     c->reserve_bytes -= need;
-    if (r->total) write_reserve_header(h, r);
+    if (r->total) write_internal_header(h, r->start, r->total);
     t->size = uint32_t(size);
     return true;
 }
@@ -38,21 +28,24 @@ void reserve_shrink(UserHeap *h, ThreadCache *c, CacheReserve *r, TrackedHeader 
     r->start -= tail;
     r->total += tail;
     c->reserve_bytes += tail;
-    write_reserve_header(h, r);
+    write_internal_header(h, r->start, r->total);
+}
+
+uint32_t reserve_forget(ThreadCache *c, CacheReserve *r) {
+    uint32_t total = r->total;
+    c->reserve_bytes -= total;
+    r->total = 0;
+    r->start = nullptr;
+    return total;
 }
 
 void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r) {
-    if (!r->total) return;
-    c->reserve_bytes -= r->total;
-    heap_release_region(h, r->start, r->total);
-    r->total = 0;
-    r->start = nullptr;
+    char *start = r->start;
+    if (uint32_t total = reserve_forget(c, r)) heap_release_region(h, start, total);
 }
 
 void spare_keep(UserHeap *h, ThreadCache *c, char *start, uint32_t total) {
-    auto *ih = reinterpret_cast<InternalHeader *>(start);   // names the heap: nothing grows into it
-    ih->size = total - sizeof(InternalHeader);
-    ih->heap = h;
+    write_internal_header(h, start, total);   // names the heap: nothing grows into it
     // A free slot, or else the smallest spare makes way for a larger one.
     CacheSpare *slot = nullptr;
     for (CacheSpare &s : c->spare) {

@@ -201,6 +201,14 @@ inline bool block_total(size_t n, uint32_t hdr, uint32_t *total) {
 
 inline uint8_t *block_mark(void *block) { return static_cast<uint8_t *>(block) + 16; }
 
+// Makes [block, block + total) an internal block of h: an 8-byte header
+// with the stored size and the heap.
+inline void write_internal_header(UserHeap *h, char *block, uint32_t total) {
+    auto *ih = reinterpret_cast<InternalHeader *>(block);
+    ih->size = total - sizeof(InternalHeader);
+    ih->heap = h;
+}
+
 // Word-wise fill and copy (words, then the remaining 0 to 3 bytes).
 inline void heap_zero(void *dst, size_t n) {
     uint32_t words = n >> 2;

@@ -14,12 +14,10 @@ void *move_block(UserHeap *h, void *ptr, uint32_t old_size, size_t size) {
 
 // Gives the tail [block + keep, block + total) back as an internal block.
 void release_tail(UserHeap *h, char *block, uint32_t keep, uint32_t total) {
-    auto *tail = reinterpret_cast<InternalHeader *>(block + keep);
-    tail->size = total - keep - sizeof(InternalHeader);
-    tail->heap = h;
+    write_internal_header(h, block + keep, total - keep);
     uint8_t internal = h->internal_op;
     h->internal_op = 1;
-    heap_release(reinterpret_cast<char *>(tail) + sizeof(InternalHeader));
+    heap_release(block + keep + sizeof(InternalHeader));
     h->internal_op = internal;
 }
 
@@ -86,11 +84,7 @@ uint32_t heap_grow_with_room(UserHeap *h, void *ptr, size_t size, uint32_t room,
     t->size = uint32_t(size);
     uint32_t left = take - extra;
     *room_block = left ? target + extra : nullptr;
-    if (left) {
-        auto *ih = reinterpret_cast<InternalHeader *>(target + extra);
-        ih->size = left - sizeof(InternalHeader);
-        ih->heap = h;
-    }
+    if (left) write_internal_header(h, target + extra, left);
     return left ? left : 1;
 }
 

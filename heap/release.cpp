@@ -125,8 +125,7 @@ void heap_release(void *ptr) {
     if (h->tiled && stored > kTiledBig && !h->adding_segment && release_whole_segment(h, block, total, tracked))
         return;
     if (!h->adding_segment && pool_push(h, block, total)) return;
-    h->in_use -= total;
-    if (!tree_insert(h, block, total)) h->in_use += total;
+    heap_release_region(h, block, total);
 }
 
 void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total) {
@@ -144,10 +143,7 @@ void heap_release_batch(UserHeap *h, void **ptrs, uint32_t n, uint32_t total) {
         if (block && block == run + length) {
             // joins the run
         } else {
-            if (run) {
-                h->in_use -= length;
-                if (!tree_insert(h, run, length)) h->in_use += length;
-            }
+            if (run) heap_release_region(h, run, length);
             run = block;
             length = 0;
         }

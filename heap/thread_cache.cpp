@@ -174,15 +174,14 @@ void cache_free_slow(UserHeap *h, void *ptr, uint32_t total) {
         settle_counts(h, c);
         if (CacheReserve *r = reserve_behind(c, static_cast<TrackedHeader *>(ptr) - 1, total)) reserve_release(h, c, r);
         CacheClass &k = c->cls[total >> 4];
-        if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
-            // room for it (it came here for its reserve)
-        } else if (c->bytes + total > kCacheBudget) {
+        // A block that came here only for its reserve fits as it is.
+        if (c->bytes + total > kCacheBudget) {
             // Over the budget: the biggest classes give back half of what
             // they hold until a quarter of the budget is free; the block
             // then stays in the cache.
             for (uint32_t i = kCacheClasses - 1; i >= 2 && c->bytes > kCacheBudget / 4 * 3; --i)
                 if (c->cls[i].count) evict(h, c, c->cls[i], i << 4, (c->cls[i].count + 1) / 2);
-        } else {
+        } else if (k.count >= cache_limit(total)) {
             evict(h, c, k, total, k.count / 2);
         }
         if (k.count < cache_limit(total) && c->bytes + total <= kCacheBudget) {
@@ -314,9 +313,7 @@ void *move_target(UserHeap *h, ThreadCache *c, size_t size, uint32_t new_total, 
         spare_keep(h, c, start + new_total + room, rest - room);
         rest = room;
     }
-    auto *ih = reinterpret_cast<InternalHeader *>(start + new_total);
-    ih->size = rest - sizeof(InternalHeader);
-    ih->heap = h;
+    write_internal_header(h, start + new_total, rest);
     reserve_put(h, c, header_of(moved), start + new_total, rest);
     return moved;
 }
@@ -330,14 +327,8 @@ void keep_old_place(UserHeap *h, ThreadCache *c, void *ptr, uint32_t old_total) 
         heap_release(ptr);
         return;
     }
-    uint32_t total = old_total;
-    if (behind) {
-        total += behind->total;
-        c->reserve_bytes -= behind->total;
-        behind->total = 0;
-        behind->start = nullptr;
-    }
-    spare_keep(h, c, reinterpret_cast<char *>(header_of(ptr)), total);
+    uint32_t room = behind ? reserve_forget(c, behind) : 0;
+    spare_keep(h, c, reinterpret_cast<char *>(header_of(ptr)), old_total + room);
 }
 
 // The locked path (cache held): growth in place through the tree, or a

@@ -36,7 +36,7 @@ struct CacheClass {
 
 constexpr uint32_t kCacheClasses = kCacheMaxTotal / 16 + 1;   // by block total / 16
 
-// Growth room behind a block that realloc moved: an internal block of the
+// Growth room behind a block that realloc moved or grew: an internal block of the
 // heap (counted in bytes in use, on no list) that only the owning thread's
 // cache knows, so that the block's next growths take bytes from it without
 // the heap lock.  Its 8-byte header names the heap, so that no other block
@@ -228,6 +228,8 @@ void spare_keep(UserHeap *h, ThreadCache *c, char *start, uint32_t total);
 // The smallest spare of at least need bytes, taken out of the table; null
 // when there is none.
 char *spare_take(ThreadCache *c, uint32_t need, uint32_t *total);
+// Empties slot r without giving its bytes back; their total.
+uint32_t reserve_forget(ThreadCache *c, CacheReserve *r);
 // Gives reserve r back to the free tree (heap lock held).
 void reserve_release(UserHeap *h, ThreadCache *c, CacheReserve *r);
 // All of them (heap lock held).
